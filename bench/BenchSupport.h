@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -106,6 +107,53 @@ inline Usage runMeasured(const QString& program, const QStringList& args, bool k
     u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!u.ok)
         std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    return u;
+}
+
+// Runs every command at once and waits for all: the wall time until the last ends, the CPU
+// time of all, the largest peak of one; ok when each succeeded.
+inline Usage runMeasuredAll(const std::vector<std::pair<QString, QStringList>>& commands)
+{
+    Usage u;
+    QElapsedTimer t;
+    t.start();
+    std::vector<pid_t> pids;
+    for (const auto& [program, args] : commands) {
+        std::vector<std::string> text { program.toStdString() };
+        for (const QString& a : args)
+            text.push_back(a.toStdString());
+        std::vector<char*> argv;
+        for (std::string& s : text)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            std::fprintf(stderr, "%s could not start\n", argv[0]);
+        else
+            pids.push_back(pid);
+    }
+    u.ok = pids.size() == commands.size() && !pids.empty();
+    for (const pid_t pid : pids) {
+        int status = 0;
+        rusage r {};
+        if (wait4(pid, &status, 0, &r) != pid) {
+            u.ok = false;
+            continue;
+        }
+        u.cpu += double(r.ru_utime.tv_sec + r.ru_stime.tv_sec)
+            + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        u.peakMiB = std::max(u.peakMiB, double(r.ru_maxrss) / 1024.0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "a tool process failed (status %d)\n", status);
+            u.ok = false;
+        }
+    }
+    u.seconds = t.elapsed() / 1000.0;
     return u;
 }
 

@@ -12,9 +12,15 @@
 // are to the tool of the same database and columns. Each table's row count is checked afterwards.
 // Each run opens the origin itself, as an unattended run does (so the batch path reads the
 // delimited origin a block at a time).
-// Usage: run_bench [rows] [loop|batch] [plain|text|typed|mixed]
+// Usage: run_bench [rows|FILE] [loop|batch] [plain|text|typed|mixed]
 //            (the servers from CALPURNA_TEST_PG_* and CALPURNA_TEST_MARIADB_*; each is skipped
-//             when unset; the record loop runs for the first project only)
+//             when unset; the record loop runs for the first project only). With FILE, a file
+//             of TAB-separated fields without quoting whose first line names them, in place of
+//             the generated one: every column TEXT (typed: INTEGER where the first 1000 lines
+//             hold whole numbers only), the expression of "mixed" on the first column into the
+//             last but one, the fixed value into the last. For PostgreSQL and MariaDB the
+//             tool also runs as several processes at once on as many parts of the file
+//             (CALPURNA_BENCH_TOOL_PARTS, by default 4), the rows each part's lines.
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE [project]
 //            (one run)
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE project FILE
@@ -32,11 +38,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +103,78 @@ QString columnsDdl(const Project& p, bool postgres)
         cols << QStringLiteral("C%1 ").arg(c) + type;
     }
     return cols.join(QStringLiteral(", "));
+}
+
+// The columns of a TAB file's first line, TEXT, or INTEGER for a typed project where the
+// first lines hold whole numbers only in that column.
+QString fileColumnsDdl(const Project& p, const QStringList& names, const std::vector<bool>& whole)
+{
+    const bool typed = std::strcmp(p.name, "typed") == 0;
+    QStringList cols;
+    for (qsizetype c = 0; c < names.size(); ++c)
+        cols << names[c]
+                + (typed && whole[size_t(c)] ? QStringLiteral(" INTEGER")
+                                             : QStringLiteral(" TEXT"));
+    return cols.join(QStringLiteral(", "));
+}
+
+// A TAB file's names (its first line), which of its columns hold whole numbers only in the
+// first 1000 lines after it, and its lines after the first.
+struct TabFile {
+    QStringList names;
+    std::vector<bool> whole;
+    qint64 rows = 0;
+};
+
+TabFile readTabFile(const QString& file)
+{
+    TabFile t;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
+    t.names = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+    t.whole.assign(size_t(t.names.size()), true);
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (line.isEmpty())
+            break;
+        if (t.rows++ >= 1000)
+            continue;
+        const QList<QByteArray> values = line.trimmed().split('\t');
+        for (qsizetype c = 0; c < t.names.size(); ++c) {
+            bool ok = false;
+            values.value(c).toLongLong(&ok);
+            if (!ok)
+                t.whole[size_t(c)] = false;
+        }
+    }
+    return t;
+}
+
+// The file's lines after the first in parts of about equal size, each a file of its own in
+// folder with the first line again; empty when it cannot write them.
+QStringList splitFile(const QString& file, const QString& folder, int parts)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = in.readLine();
+    const qint64 each = (in.size() - header.size()) / parts + 1;
+    QStringList made;
+    for (int k = 0; k < parts && !in.atEnd(); ++k) {
+        const QString name = QDir(folder).filePath(QStringLiteral("PART%1.TXT").arg(k + 1));
+        QFile out(name);
+        if (!out.open(QIODevice::WriteOnly))
+            return {};
+        out.write(header);
+        qint64 written = 0;
+        while (!in.atEnd() && (written < each || k + 1 == parts)) {
+            const QByteArray line = in.readLine();
+            written += out.write(line);
+        }
+        made << name;
+    }
+    return made;
 }
 
 // Ten columns: a number, a quoted name with non-ASCII text, a city (some non-ASCII), a note
@@ -228,13 +308,15 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
         const QString& name = names[c - 1];
         pm.MapRegole[c] = tRegola(1, name, name, params, plat::TColor(0), QString(), true);
     }
-    if (project.valueRules && names.size() == kColumns) {
-        pm.MapRegole[9] = tRegola(RuleKind::Expression, QStringLiteral(" "), QStringLiteral("C9"),
-            QStringLiteral("C1 * 2"), plat::TColor(0), QString(), true);
+    // The expression of the first column into the last but one, the fixed value into the
+    // last (C1 * 2 into C9 and "T1" into C10 of the generated file).
+    if (const int n = int(names.size()); project.valueRules && n >= 3) {
+        pm.MapRegole[n - 1] = tRegola(RuleKind::Expression, QStringLiteral(" "), names[n - 2],
+            names[0] + QStringLiteral(" * 2"), plat::TColor(0), QString(), true);
         ruleparams::FixedValueParams fixed;
         fixed.value = QStringLiteral("T1");
-        pm.MapRegole[10] = tRegola(RuleKind::FixedValue, QString(), QStringLiteral("C10"),
-            fixed.encode(), plat::TColor(0), QString(), true);
+        pm.MapRegole[n] = tRegola(RuleKind::FixedValue, QString(), names[n - 1], fixed.encode(),
+            plat::TColor(0), QString(), true);
     }
     if (project.decimalPoint)
         pm.MapRegole[int(names.size()) + 1] = tRegola(RuleKind::DecimalSeparator, QString(),
@@ -271,7 +353,7 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
 }
 
 void printUsage(const char* what, const char* project, const char* path, const Usage& u,
-    const Usage& tool, int rows)
+    const Usage& tool, qint64 rows)
 {
     if (!u.ok) {
         std::printf("%-10s  %-22s  %-16s  failed\n", what, project, path);
@@ -305,7 +387,9 @@ int main(int argc, char** argv)
             argc > 3 ? std::atoi(argv[3]) : 1000000);
         return 0;
     }
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    // A number of rows, or a file to read in place of the generated one.
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool fromFile = !given.isEmpty() && QFileInfo(given).isFile();
     bool loop = true, batch = true;
     if (argc > 2) {
         loop = std::strcmp(argv[2], "batch") != 0;
@@ -313,15 +397,47 @@ int main(int argc, char** argv)
     }
     const Project* only = argc > 3 ? projectNamed(argv[3]) : nullptr;
     QTemporaryDir dir;
-    const QString csv = dir.filePath(QStringLiteral("DATA.CSV"));
-    writeCsv(csv, rows);
-    std::printf("%d rows x %d columns, %.1f MB; wall and CPU seconds of each process, rows/s of "
-                "wall time, peak memory; ratios of wall and CPU time to the tool\n",
-        rows, kColumns, QFile(csv).size() / 1e6);
+    QString csv = dir.filePath(QStringLiteral("DATA.CSV"));
+    TabFile tab;
+    qint64 rows = 0;
+    if (fromFile) {
+        // A hard link to the file (a copy on another file system) in dir, beside the SQLite
+        // database and the parts: the run reads its origin from the folder it is given.
+        const QString copy = dir.filePath(QFileInfo(given).fileName());
+        if (::link(QFile::encodeName(QFileInfo(given).absoluteFilePath()).constData(),
+                QFile::encodeName(copy).constData())
+                != 0
+            && !QFile::copy(given, copy)) {
+            std::fprintf(
+                stderr, "cannot link %s into %s\n", qPrintable(given), qPrintable(dir.path()));
+            return 2;
+        }
+        csv = copy;
+        tab = readTabFile(csv);
+        rows = tab.rows;
+        if (tab.names.size() < 3) {
+            std::fprintf(stderr, "%s: fewer than 3 TAB-separated columns\n", qPrintable(given));
+            return 2;
+        }
+        std::printf("%s: %lld rows x %lld columns, %.1f MB", qPrintable(given),
+            static_cast<long long>(rows), static_cast<long long>(tab.names.size()),
+            QFile(csv).size() / 1e6);
+    } else {
+        rows = given.isEmpty() ? 1000000 : given.toLongLong();
+        writeCsv(csv, int(rows));
+        std::printf("%lld rows x %d columns, %.1f MB", static_cast<long long>(rows), kColumns,
+            QFile(csv).size() / 1e6);
+    }
+    std::printf("; wall and CPU seconds of each process, rows/s of wall time, peak memory; "
+                "ratios of wall and CPU time to the tool\n");
     std::printf("%-10s  %-22s  %-16s  %7s  %7s  %9s  %8s  %6s  %6s\n", "database", "project",
         "path", "wall s", "cpu s", "rows/s", "peak MiB", "wall x", "cpu x");
     const QString self = QCoreApplication::applicationFilePath();
     const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const int toolParts = qEnvironmentVariableIsEmpty("CALPURNA_BENCH_TOOL_PARTS")
+        ? 4
+        : std::max(1, qEnvironmentVariableIntValue("CALPURNA_BENCH_TOOL_PARTS"));
+    QStringList parts;
     int serial = 0;
 
     for (const Destination& d : kDestinations) {
@@ -335,7 +451,8 @@ int main(int argc, char** argv)
         auto create = [&](const Project& p) {
             const QString name = QStringLiteral("bench_%1_%2").arg(suffix).arg(++serial);
             c->ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (")
-                + columnsDdl(p, postgres) + QStringLiteral(")")
+                + (fromFile ? fileColumnsDdl(p, tab.names, tab.whole) : columnsDdl(p, postgres))
+                + QStringLiteral(")")
                 + (d.prefix && std::strcmp(d.prefix, "MARIADB") == 0
                         ? QStringLiteral(" CHARACTER SET utf8mb4")
                         : QString()));
@@ -350,16 +467,17 @@ int main(int argc, char** argv)
             if (c->InTransaction())
                 c->Commit();
             if (n != rows)
-                std::printf("  %s %s: %lld rows stored of %d\n", d.what, qPrintable(table),
-                    static_cast<long long>(n), rows);
+                std::printf("  %s %s: %lld rows stored of %lld\n", d.what, qPrintable(table),
+                    static_cast<long long>(n), static_cast<long long>(rows));
         };
         auto phase = [&](bool batchPath, const Project& p) {
             const QString table = create(p);
-            const Usage u = bench::runMeasured(self,
-                { QStringLiteral("--phase"),
-                    batchPath ? QStringLiteral("batch") : QStringLiteral("loop"),
-                    QString::fromLatin1(d.what), dir.path(), table, QString::fromLatin1(p.name) },
-                true);
+            QStringList args { QStringLiteral("--phase"),
+                batchPath ? QStringLiteral("batch") : QStringLiteral("loop"),
+                QString::fromLatin1(d.what), dir.path(), table, QString::fromLatin1(p.name) };
+            if (fromFile)
+                args << QFileInfo(csv).fileName();
+            const Usage u = bench::runMeasured(self, args, true);
             if (u.ok)
                 stored(table);
             return u;
@@ -370,33 +488,65 @@ int main(int argc, char** argv)
         auto get = [&](const char* w) {
             return bench::env(qPrintable(prefix + QString::fromLatin1(w)));
         };
-        // The password goes through the client's environment, never its arguments.
-        auto runTool = [&](const QString& toolTable) {
-            if (!d.prefix)
-                return bench::runMeasured(QStringLiteral("sqlite3"),
-                    { sqliteFile(dir.path()), QStringLiteral(".mode csv"),
+        // The tool's command for one file into the table. The password goes through the
+        // client's environment, never its arguments.
+        auto toolCommand = [&](const QString& file, const QString& toolTable) {
+            std::pair<QString, QStringList> cmd;
+            if (!d.prefix) {
+                cmd.first = QStringLiteral("sqlite3");
+                if (fromFile)
+                    cmd.second = { sqliteFile(dir.path()), QStringLiteral(".mode ascii"),
+                        QStringLiteral(".separator \"\\t\" \"\\n\""),
+                        QStringLiteral(".import --skip 1 ") + file + QLatin1Char(' ') + toolTable };
+                else
+                    cmd.second = { sqliteFile(dir.path()), QStringLiteral(".mode csv"),
                         QStringLiteral(".separator ;"),
-                        QStringLiteral(".import --skip 1 ") + csv + QLatin1Char(' ') + toolTable });
+                        QStringLiteral(".import --skip 1 ") + file + QLatin1Char(' ') + toolTable };
+                return cmd;
+            }
             if (postgres) {
                 qputenv("PGPASSWORD", get("PASSWORD").toUtf8());
-                return bench::runMeasured(QStringLiteral("psql"),
-                    { QStringLiteral("-h"), get("HOST"), QStringLiteral("-p"), get("PORT"),
-                        QStringLiteral("-U"), get("USER"), QStringLiteral("-d"), get("DATABASE"),
-                        QStringLiteral("-c"),
-                        QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + csv
-                            + QStringLiteral("' WITH (FORMAT csv, DELIMITER ';', HEADER true)") });
+                cmd.first = QStringLiteral("psql");
+                cmd.second = { QStringLiteral("-h"), get("HOST"), QStringLiteral("-p"), get("PORT"),
+                    QStringLiteral("-U"), get("USER"), QStringLiteral("-d"), get("DATABASE"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("\\copy ") + toolTable + QStringLiteral(" FROM '") + file
+                        + (fromFile ? QStringLiteral("' WITH (FORMAT csv, DELIMITER E'\\t', "
+                                                     "QUOTE E'\\b', HEADER true)")
+                                    : QStringLiteral(
+                                        "' WITH (FORMAT csv, DELIMITER ';', HEADER true)")) };
+                return cmd;
             }
             qputenv("MYSQL_PWD", get("PASSWORD").toUtf8());
-            return bench::runMeasured(QStringLiteral("mariadb"),
-                { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), get("HOST"),
-                    QStringLiteral("-P"), get("PORT"), QStringLiteral("-u"), get("USER"),
-                    get("DATABASE"), QStringLiteral("-e"),
-                    QStringLiteral("LOAD DATA LOCAL INFILE '") + csv
-                        + QStringLiteral("' INTO TABLE ") + toolTable
-                        + QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY ';' "
-                                         "OPTIONALLY ENCLOSED BY '\"' LINES TERMINATED BY "
-                                         "'\\n' IGNORE 1 LINES") });
+            cmd.first = QStringLiteral("mariadb");
+            cmd.second = { QStringLiteral("--local-infile=1"), QStringLiteral("-h"), get("HOST"),
+                QStringLiteral("-P"), get("PORT"), QStringLiteral("-u"), get("USER"),
+                get("DATABASE"), QStringLiteral("-e"),
+                QStringLiteral("LOAD DATA LOCAL INFILE '") + file + QStringLiteral("' INTO TABLE ")
+                    + toolTable
+                    + (fromFile ? QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY "
+                                                 "'\\t' ESCAPED BY '' LINES TERMINATED BY '\\n' "
+                                                 "IGNORE 1 LINES")
+                                : QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY ';' "
+                                                 "OPTIONALLY ENCLOSED BY '\"' LINES TERMINATED "
+                                                 "BY '\\n' IGNORE 1 LINES")) };
+            return cmd;
         };
+        auto runTool = [&](const QString& toolTable) {
+            const auto [program, args] = toolCommand(csv, toolTable);
+            return bench::runMeasured(program, args);
+        };
+        // The tool as several processes at once, each on a part of the file.
+        auto runTools = [&](const QString& toolTable) {
+            if (parts.isEmpty())
+                parts = splitFile(csv, dir.path(), toolParts);
+            std::vector<std::pair<QString, QStringList>> commands;
+            for (const QString& part : parts)
+                commands.push_back(toolCommand(part, toolTable));
+            return bench::runMeasuredAll(commands);
+        };
+        const QString partsCaption
+            = QStringLiteral("%1 x%2").arg(QString::fromLatin1(d.toolName)).arg(toolParts);
         bool first = true;
         for (const Project& p : kProjects) {
             if (only && only != &p)
@@ -404,6 +554,12 @@ int main(int argc, char** argv)
             const Usage tool = runTool(create(p));
             if (tool.ok)
                 stored(made.back());
+            Usage tools;
+            if (d.prefix && toolParts > 1) {
+                tools = runTools(create(p));
+                if (tools.ok)
+                    stored(made.back());
+            }
             // The record loop's time hardly depends on the rules: once is enough.
             const bool loopHere = loop && first;
             const Usage loopUsage = loopHere ? phase(false, p) : Usage {};
@@ -413,6 +569,12 @@ int main(int argc, char** argv)
             if (batch)
                 printUsage(d.what, p.caption, "batch path", batchUsage, tool, rows);
             printUsage(d.what, p.caption, d.toolName, tool, tool, rows);
+            if (d.prefix && toolParts > 1) {
+                printUsage(d.what, p.caption, qPrintable(partsCaption), tools, tools, rows);
+                if (batch && tools.ok && batchUsage.ok)
+                    std::printf("%-10s  %-22s  batch path / %s: wall %.2f\n", d.what, p.caption,
+                        qPrintable(partsCaption), batchUsage.seconds / tools.seconds);
+            }
             first = false;
         }
         for (const QString& t : made)

@@ -408,11 +408,129 @@ TEST_P(OriginBlocks, ValuesMadeAheadStoreWhatTheRecordLoopStores)
     EXPECT_EQ(viaBlocks->column("NUM", "ID").value(11), qs("12"));
 }
 
+// An expression reads the record in hand only (its text cannot hold a query of the table): with
+// a fixed value beside it, the origin is read in blocks by either path, and both store what
+// the record loop stores over the origin loaded whole.
+TEST_P(OriginBlocks, AnExpressionOfTheRecordStoresWhatTheWholeOriginStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaBlocks = table(kColumns);
+    auto viaLoopBlocks = table(kColumns);
+    auto viaLoop = table(kColumns);
+    writeFile("origine.csv", originCsv(kRows));
+    for (const char* f : { "ID", "NOME", "PREZZO", "DATA" })
+        copy(f, f);
+    rule(kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2"));
+    rule(kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }));
+
+    ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
+    const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
+    const QStringList blockLines = lines();
+
+    pm.DisableOptimize = true;
+    originNotOpen();
+    openDest(*viaLoopBlocks);
+    run();
+    pm.DisableOptimize = false;
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    ASSERT_FALSE(tookBatch());
+    EXPECT_FALSE(origin() && origin()->Active());
+    const TImportManager::RunCounts loopBlockCounts = pm.LastRunCounts;
+    const QStringList loopBlockLines = lines();
+
+    runWhole(*viaLoop, true);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_TRUE(originHeldWhole(kRows));
+    expectSameRuns(*viaLoop, *viaBlocks, kCompared, blockLines, blockCounts);
+    expectSameRuns(*viaLoop, *viaLoopBlocks, kCompared, loopBlockLines, loopBlockCounts);
+    EXPECT_EQ(viaBlocks->column("NUM", "ID").value(10), qs("22"));
+    EXPECT_EQ(viaBlocks->column("FISSO", "ID").value(10), qs("Roma"));
+}
+
+// Values made where the origin is read ahead whose writer tells something or fails on some
+// records (a substring cut to its field, an expression giving a text for an integer field) are
+// made again in their place, over a copy of their record; those longer than their field (an
+// expression's) are cut as the field cuts them. Either way the run logs, counts, stores and
+// fails as the batch path over the origin loaded whole does.
+TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    ruleparams::SubstringParams part;
+    part.start = QStringList { qs("C") };
+    part.notFound = 1;
+    struct Case {
+        const char* name;
+        RuleSpec rule;
+        bool fails;
+        bool tells = true; // a line of the log names a record
+    };
+    const Case cases[] = {
+        { "cut", { kindNumber(RuleKind::Substring), "NOME", "FISSO", part.encode() }, false },
+        { "expressionCut",
+            { kindNumber(RuleKind::Expression), " ", "FISSO", qs("NOME + ' ' + PREZZO") }, false,
+            false },
+        { "failing",
+            { kindNumber(RuleKind::Expression), " ", "NUM", qs("IIf(ID = 450, NOME, ID)") }, true },
+    };
+    std::vector<std::unique_ptr<ScratchTable>> tables;
+    for (size_t i = 0; i < 2 * std::size(cases); ++i)
+        tables.push_back(table(kColumns));
+    writeFile("origine.csv", originCsv(600));
+    const auto rules = [&](const Case& c) {
+        pm.MapRegole.clear();
+        for (const char* f : { "ID", "NOME", "PREZZO", "NOTA" })
+            copy(f, f);
+        rule(c.rule.kind, c.rule.origine, c.rule.destinazione, c.rule.parametri);
+        rule(kindNumber(RuleKind::FixedValue), " ", "DATA", params({ "01/02/2024", "0", "0" }));
+    };
+    // Every case in blocks first (the runs over the whole origin leave it open).
+    struct Run {
+        TImportManager::RunCounts counts;
+        std::string told;
+        QString error;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        rules(c);
+        originNotOpen();
+        openDest(*tables[2 * i]);
+        run();
+        ASSERT_TRUE(tookBatch()) << text().toStdString();
+        EXPECT_FALSE(origin() && origin()->Active());
+        EXPECT_EQ(pm.RunFailed, c.fails) << text().toStdString();
+        runs.push_back({ pm.LastRunCounts, recordLines(lines(), tables[2 * i]->name),
+            QString(pm.RunError)
+                .replace(tables[2 * i]->name, qs("<table>"), Qt::CaseInsensitive) });
+        EXPECT_EQ(runs.back().told.empty(), !c.tells) << text().toStdString();
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ScratchTable& viaBlocks = *tables[2 * i];
+        ScratchTable& viaWhole = *tables[2 * i + 1];
+        rules(c);
+        runWhole(viaWhole);
+        EXPECT_EQ(pm.RunFailed, c.fails);
+        EXPECT_EQ(rowsOf(viaBlocks, kCompared), rowsOf(viaWhole, kCompared));
+        EXPECT_EQ(runs[i].told, recordLines(lines(), viaWhole.name)) << text().toStdString();
+        EXPECT_EQ(pm.LastRunCounts.inserted, runs[i].counts.inserted);
+        EXPECT_EQ(pm.LastRunCounts.discarded, runs[i].counts.discarded);
+        // A failure names the record that failed.
+        EXPECT_EQ(runs[i].error,
+            QString(pm.RunError).replace(viaWhole.name, qs("<table>"), Qt::CaseInsensitive));
+        EXPECT_FALSE(dest.imp.Connection->InTransaction());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Phases whose rules need the whole origin (a copy from the next record, an expression, the
-// record loop) find it loaded whole, as before.
+// Phases whose rules need the whole origin (a copy from the next record, on either path) find
+// it loaded whole, as before.
 struct WholeCase {
     const char* name;
     RuleSpec rule;
@@ -443,11 +561,8 @@ TEST_P(WholeOrigin, IsLoadedForAPhaseThatNeedsIt)
 const WholeCase kWholeCases[] = {
     { "CopyFromTheNextRecord",
         { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, false, kRows },
-    { "Expression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, false, kRows },
     { "RecordLoopCopyFromTheNextRecord",
         { kindNumber(RuleKind::CopyFromNext), "NOTA", "NOTA", params({ "1" }) }, true, kRows },
-    { "RecordLoopExpression", { kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2") }, true,
-        kRows },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, WholeOrigin, ::testing::ValuesIn(kWholeCases),

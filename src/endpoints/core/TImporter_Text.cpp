@@ -1134,6 +1134,9 @@ void DelimitedLoad::readPart(Part& part, qsizetype limit) const
     }
     if (check)
         checkUpTo(length);
+    // A part shorter than the step lets its pages go here, or they would stay until every
+    // part is read: a whole file's worth at once.
+    m_src.releaseBetween(part.begin + released, part.begin + std::min(length, scan.position()));
     part.at.store(std::min(length, scan.position()), std::memory_order_relaxed);
 }
 

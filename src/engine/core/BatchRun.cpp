@@ -59,6 +59,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 
 namespace {
 
@@ -304,6 +305,28 @@ QString keyList(const QString& token)
     return plat::tokens(token, plat::marks::EmptyMark).join(QLatin1Char(';'));
 }
 
+// Whether the rule's value is made of the origin's record in hand alone (an expression of it,
+// a substring, a mixed text or a series of one of its fields, an increment), by a writer that
+// may run on another thread over a record of its own.
+bool readsOriginRecordOnly(const tRegola& r)
+{
+    switch (r.Tipo) {
+    case kindNumber(::RuleKind::Expression):
+        return r.Origine != QStringLiteral("2");
+    case kindNumber(::RuleKind::Substring):
+    case kindNumber(::RuleKind::Increment):
+        return true;
+    case kindNumber(::RuleKind::MixedText):
+        return !ruleparams::MixedTextParams::decode(r.Parametri).useDestination;
+    case kindNumber(::RuleKind::ContentCondition):
+        return !contentReadsDestination(r.Parametri);
+    case kindNumber(::RuleKind::Series):
+        return !ruleparams::SeriesParams::decode(r.Parametri).useDestination;
+    default:
+        return false;
+    }
+}
+
 QVariant current(const plat::Field* f)
 {
     if (!f || f->IsNull())
@@ -443,6 +466,53 @@ bool BatchRun::carries(const TImportManager& pm, QString* why)
     return true;
 }
 
+struct BatchRun::MadeValues {
+    struct Value {
+        size_t place = 0; // in the move's items
+        const tRegola* rule = nullptr;
+        ValueWriter write = nullptr;
+        plat::Field* target = nullptr; // in the reader's record
+        plat::Field* again = nullptr; // in the move's thread's record
+        bool constant = false; // made once, before the move (a fixed value)
+        QVariant value; // of a constant
+    };
+    std::vector<Value> values;
+    std::vector<int> valueAt; // by place: the index in values, -1 for none
+    // The values that are not constants, made on threads of their own ahead of the reader,
+    // which takes them in record order (null with one core).
+    std::unique_ptr<ValueLanes> lanes;
+    // The reader's records: the origin's (set as each row is read) and one of the destination's
+    // structure; the writers' records there, quiet.
+    plat::MemTable destination;
+    RunRecords records;
+    // The move's thread's records of the destination's and the origin's structure, for the
+    // values made again.
+    plat::MemTable again;
+    plat::MemTable originAgain;
+    // The origin's records of the rows whose values are made again, by the reader's row
+    // number (the move's): the record's number and its values.
+    struct Copy {
+        int recNo = 0;
+        QVariantList values;
+    };
+    std::mutex mutex;
+    std::map<qint64, Copy> copies;
+    qint64 copied = 0; // the row of the last copy (the reader's)
+
+    void copyRecord(plat::DataSet& origin, qint64 rowNo)
+    {
+        if (copied == rowNo)
+            return;
+        copied = rowNo;
+        Copy copy;
+        copy.recNo = origin.RecNo();
+        for (const plat::Field* f : origin.Fields())
+            copy.values << (f->IsNull() ? QVariant() : f->Value());
+        const std::lock_guard<std::mutex> lock(mutex);
+        copies[rowNo] = std::move(copy);
+    }
+};
+
 bool BatchRun::readsOriginOnce(const TImportManager& pm)
 {
     // A file read as a script is walked by the script run, not by either path.
@@ -507,6 +577,8 @@ void BatchRun::move(
         reader->NextBlock = [this, blocks] {
             if (m_lanes)
                 m_lanes->settle();
+            if (m_made && m_made->lanes)
+                m_made->lanes->settle();
             return blocks->nextBlock();
         };
     auto writer = std::make_unique<TFDBatchMoveDataSetWriterQV>(*dest);
@@ -544,9 +616,11 @@ void BatchRun::move(
         prepareCopyItems(*bm, *writer, org);
         prepareRecordSteps(bm, writer.get());
         textCells(bm, *reader, *writer);
+        prepareMadeValues(*bm, *reader, *writer, org, update);
         passPlainCopies(*bm, *reader, *writer);
         typedTextCells(*bm, *reader, *writer, connection);
         typedValueCells(*bm, *reader, *writer);
+        handMadeValuesBack(*writer);
         if (!writer->PassThrough)
             makeLanes(*bm, org, update);
         setReaderAndWriter(*bm, std::move(reader), std::move(writer), org, blocks, update);
@@ -554,8 +628,12 @@ void BatchRun::move(
         counts = execute(*bm, counted > 0 && !nothingToWrite);
         // What follows may show another block of the origin.
         m_lanes.reset();
+        if (m_made)
+            m_made->lanes.reset();
     } catch (const std::exception& e) {
         m_lanes.reset();
+        if (m_made)
+            m_made->lanes.reset();
         reportFailure(e, *bm, org, blocks);
         throw;
     }
@@ -992,17 +1070,19 @@ void BatchRun::reportFailure(
             m_run->batchCommitted = written > 0;
     }
     // The origin stays on the refused record, as the record loop leaves it, so that the run's
-    // failure names that record.
-    if (blocks && bm.FailedRow() > 0 && org->Active()) {
+    // failure names that record (the table's, or the one whose value failed where it was made
+    // again).
+    const qint64 failedRow = bm.FailedRow() > 0 ? bm.FailedRow() : m_madeFailedRow;
+    if (blocks && failedRow > 0 && org->Active()) {
         try {
-            showTextRecord(*blocks, bm.FailedRow());
+            showTextRecord(*blocks, failedRow);
         } catch (const std::exception&) {
         }
     }
-    if (bm.FailedRow() > org->RecNoBase() && org->Active()
-        && bm.FailedRow() <= org->RecNoBase() + org->RecordCount()) {
+    if (failedRow > org->RecNoBase() && org->Active()
+        && failedRow <= org->RecNoBase() + org->RecordCount()) {
         try {
-            org->setRecNo(int(bm.FailedRow()));
+            org->setRecNo(int(failedRow));
         } catch (const std::exception&) {
         }
     }
@@ -1574,23 +1654,7 @@ void BatchRun::makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update)
     if (update || !m_steps.empty() || !origin || !m_records.destDs || origin->Filtered()
         || origin->OnFilterRecord())
         return;
-    const auto laneKind = [](const tRegola& r) {
-        switch (r.Tipo) {
-        case kindNumber(::RuleKind::Expression):
-            return r.Origine != QStringLiteral("2");
-        case kindNumber(::RuleKind::Substring):
-        case kindNumber(::RuleKind::Increment):
-            return true;
-        case kindNumber(::RuleKind::MixedText):
-            return !ruleparams::MixedTextParams::decode(r.Parametri).useDestination;
-        case kindNumber(::RuleKind::ContentCondition):
-            return !contentReadsDestination(r.Parametri);
-        case kindNumber(::RuleKind::Series):
-            return !ruleparams::SeriesParams::decode(r.Parametri).useDestination;
-        default:
-            return false;
-        }
-    };
+    const auto laneKind = [](const tRegola& r) { return readsOriginRecordOnly(r); };
     const auto& items = bm.MappingItems();
     std::map<QString, int> writers; // by destination field: the items that give it
     for (const auto& base : items)
@@ -1610,6 +1674,219 @@ void BatchRun::makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update)
             lanes.push_back({ place, &it->second, write });
     }
     m_lanes = ValueLanes::make(pm, m_phase, *origin, *m_records.destDs, std::move(lanes));
+}
+
+void BatchRun::prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
+    TFDBatchMoveDataSetWriterQV& writer, plat::DataSet* org, bool update)
+{
+    m_made.reset();
+    m_madeFailedRow = 0;
+    auto* origin = dynamic_cast<plat::MemTable*>(org);
+    // As for the values made ahead (makeLanes): no key update, no record steps, an origin no
+    // filter reads; and no record test, no lookup, no secondary rule of a value's field.
+    // Only where the origin is read ahead, on a thread of its own: otherwise the values made
+    // ahead (makeLanes) spread over more threads.
+    const TImporter* orgImp = pm.GetImporterOrg();
+    if (!m_run || !m_run->originBlocks || !org->Unwatched() || !orgImp
+        || orgImp->DisableCSVOptimize)
+        return;
+    if (update || !writer.Bulk() || !m_steps.empty() || !origin || origin->Filtered()
+        || origin->OnFilterRecord() || !m_recordRules.empty() || !m_orgSubRules.empty()
+        || !m_records.destDs || bm.MappingItems().empty())
+        return;
+    const auto& items = bm.MappingItems();
+    std::map<QString, int> writers; // by destination field: the items that give it
+    for (const auto& base : items)
+        ++writers[static_cast<const TFDBatchMoveMappingItemQV*>(base.get())
+                      ->DestinationFieldName.trimmed()
+                      .toUpper()];
+    auto made = std::make_shared<MadeValues>();
+    made->destination.CopyDataSet(*m_records.destDs, plat::coStructure);
+    made->destination.Append();
+    made->again.CopyDataSet(*m_records.destDs, plat::coStructure);
+    made->again.Append();
+    made->originAgain.CopyDataSet(*org, plat::coStructure);
+    made->originAgain.Append();
+    made->originAgain.Post();
+    made->valueAt.assign(items.size(), -1);
+    for (size_t place = 0; place < items.size(); ++place) {
+        const auto* item = static_cast<const TFDBatchMoveMappingItemQV*>(items[place].get());
+        if (item->Direct)
+            continue;
+        const QString field = item->DestinationFieldName.trimmed().toUpper();
+        const auto it = pm.MapRegole.find(item->RuleNumber);
+        if (it == pm.MapRegole.end() || it->second.Tipo != item->RuleKind || !item->Target
+            || writers[field] != 1 || m_destSubRules.count(field) > 0
+            || m_copyFromDestFields.contains(field, Qt::CaseInsensitive))
+            return;
+        const tRegola& rule = it->second;
+        MadeValues::Value v;
+        v.place = place;
+        v.rule = &rule;
+        v.write = valueWriterOf(rule.Tipo);
+        v.target = made->destination.FindField(item->Target->FieldName());
+        v.again = made->again.FindField(item->Target->FieldName());
+        if (!v.write || !v.target || !v.again)
+            return;
+        if (rule.Tipo == ::RuleKind::FixedValue) {
+            // The same value for every record: made once, here, unless its writer would tell
+            // something or its value is the day's.
+            if (ruleparams::FixedValueParams::decode(rule.Parametri).option != 0)
+                return;
+            RunRecords records;
+            records.orgDs = org;
+            records.destDs = &made->destination;
+            records.phase = m_phase;
+            records.quiet = true;
+            v.target->Clear();
+            try {
+                RuleWriter w(pm, records);
+                v.write(w, rule);
+            } catch (...) {
+                return;
+            }
+            if (records.valueRefused || records.quietLines > 0)
+                return;
+            v.constant = true;
+            v.value = current(v.target);
+        } else if (!readsOriginRecordOnly(rule) || valueByOf(rule.Tipo) != ValueBy::Writer) {
+            return;
+        }
+        made->valueAt[place] = int(made->values.size());
+        made->values.push_back(v);
+    }
+    if (made->values.empty())
+        return;
+    made->records.destDs = &made->destination;
+    made->records.phase = m_phase;
+    made->records.quiet = true;
+    std::vector<ValueLanes::Item> lanes;
+    for (const MadeValues::Value& v : made->values)
+        if (!v.constant)
+            lanes.push_back({ v.place, v.rule, v.write });
+    made->lanes = ValueLanes::make(pm, m_phase, *origin, *m_records.destDs, std::move(lanes));
+    // A cell that is a text (the empty one) asks for its value to be made again.
+    static const char kAgain[] = "";
+    TImportManager& manager = pm;
+    for (size_t k = 0; k < made->values.size(); ++k) {
+        const MadeValues::Value& v = made->values[k];
+        auto* item = static_cast<TFDBatchMoveMappingItemQV*>(items[v.place].get());
+        const QString name = QStringLiteral("\x01made%1").arg(v.place);
+        item->SourceFieldName = name;
+        item->SourceExpression.clear();
+        item->Direct = true;
+        reader.MadeCells.push_back({ name,
+            [m = made, k, &manager](plat::DataSet& record, qint64 rowNo, plat::BatchCell& cell) {
+                const MadeValues::Value& v = m->values[k];
+                QVariant value = v.value;
+                bool ok = v.constant || (m->lanes && m->lanes->take(v.place, value));
+                if (!ok) {
+                    m->records.orgDs = &record;
+                    m->records.valueRefused = false;
+                    m->records.quietLines = 0;
+                    v.target->Clear();
+                    try {
+                        RuleWriter w(manager, m->records);
+                        v.write(w, *v.rule);
+                        ok = !m->records.valueRefused && m->records.quietLines == 0;
+                    } catch (...) {
+                        ok = false;
+                    }
+                    if (ok)
+                        value = current(v.target);
+                }
+                if (!ok) {
+                    m->copyRecord(record, rowNo);
+                    cell.value = QVariant();
+                    cell.kind = plat::BatchCell::Text;
+                    cell.text = kAgain;
+                    cell.size = 0;
+                    return;
+                }
+                cell.kind = value.isValid() ? plat::BatchCell::Value : plat::BatchCell::Null;
+                cell.value = std::move(value);
+            } });
+    }
+    m_made = std::move(made);
+}
+
+void BatchRun::handMadeValuesBack(TFDBatchMoveDataSetWriterQV& writer)
+{
+    if (!m_made)
+        return;
+    if (writer.TypedValues.size() < m_made->valueAt.size())
+        writer.TypedValues.resize(m_made->valueAt.size(), false);
+    for (const MadeValues::Value& v : m_made->values)
+        writer.TypedValues[v.place] = true;
+    writer.OnTypedText
+        = [this](qint64 rowNo, size_t place, const plat::BatchCell& text, plat::BatchCell& value) {
+              if (m_made && place < m_made->valueAt.size() && m_made->valueAt[place] >= 0)
+                  return madeAgain(rowNo, place, value);
+              return typedTextValue(rowNo, place, text, value);
+          };
+}
+
+bool BatchRun::madeAgain(qint64 rowNo, size_t place, plat::BatchCell& value)
+{
+    MadeValues& made = *m_made;
+    const MadeValues::Value& v = made.values[size_t(made.valueAt[place])];
+    MadeValues::Copy copy;
+    {
+        const std::lock_guard<std::mutex> lock(made.mutex);
+        // The copies of the rows before this one are done with.
+        while (!made.copies.empty() && made.copies.begin()->first < rowNo)
+            made.copies.erase(made.copies.begin());
+        const auto it = made.copies.find(rowNo);
+        if (it == made.copies.end())
+            throw plat::Error(QStringLiteral("The origin record %1 was not kept").arg(rowNo));
+        copy = it->second;
+    }
+    plat::MemTable& origin = made.originAgain;
+    origin.First();
+    origin.Edit();
+    for (qsizetype i = 0; i < copy.values.size() && i < qsizetype(origin.Fields().size()); ++i)
+        origin.Fields()[size_t(i)]->setValue(copy.values[i]);
+    origin.Post();
+    origin.setRecNoBase(copy.recNo - 1);
+    // The writer runs on the record as the value event would run it, telling what it tells.
+    struct Records {
+        RunRecords& records;
+        plat::DataSet* org;
+        plat::DataSet* dest;
+        ~Records()
+        {
+            records.orgDs = org;
+            records.destDs = dest;
+        }
+    } restore { m_records, m_records.orgDs, m_records.destDs };
+    m_records.orgDs = &origin;
+    m_records.destDs = &made.again;
+    m_records.valueRefused = false;
+    v.again->Clear();
+    try {
+        RuleWriter w(pm, m_records);
+        v.write(w, *v.rule);
+    } catch (const std::exception& e) {
+        m_madeFailedRow = rowNo;
+        if (pm.MemoInfo)
+            pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(v.rule->Tipo)
+                + QStringLiteral(" Record [Prg.") + (m_run ? m_run->phase : m_phase)
+                + QStringLiteral("].(Rec.Org.No:") + QString::number(copy.recNo)
+                + QStringLiteral(") ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+    if (m_records.valueRefused) {
+        m_records.valueRefused = false;
+        if (m_refusedRow != rowNo) {
+            m_refusedRow = rowNo;
+            ++m_rejected;
+            ++m_refused;
+        }
+        return false;
+    }
+    value.value = current(v.again);
+    value.kind = value.value.isValid() ? plat::BatchCell::Value : plat::BatchCell::Null;
+    return true;
 }
 
 QVariant BatchRun::writeByRule(TFDBatchMoveMappingItemQV* item)

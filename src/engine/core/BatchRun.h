@@ -245,6 +245,21 @@ private:
     // (null when the phase has none, or cannot have them).
     std::unique_ptr<ValueLanes> m_lanes;
     void makeLanes(plat::BatchMove& bm, plat::DataSet* org, bool update);
+    // Inserts in bulk of copies and of values that read the origin's record in hand alone (an
+    // expression of it, a fixed value, ...): those values are made where the origin is read
+    // (on the read-ahead's thread), as cells of the row after the origin's fields, so that the
+    // phase's values all go to the table as they are read. A value whose writer would log a
+    // line, refuse it or fail is made on the move's thread, in its column's place, over a copy
+    // of its origin record (madeAgain). Null when the phase has none, or cannot have them.
+    struct MadeValues;
+    std::shared_ptr<MadeValues> m_made;
+    void prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetReader& reader,
+        TFDBatchMoveDataSetWriterQV& writer, plat::DataSet* org, bool update);
+    // The writer hands those values back through its typed-text event (after typedValueCells).
+    void handMadeValuesBack(TFDBatchMoveDataSetWriterQV& writer);
+    bool madeAgain(qint64 rowNo, size_t place, plat::BatchCell& value);
+    // The move's row whose value failed where it was made again (0: none).
+    qint64 m_madeFailedRow = 0;
     // The record in hand was dropped by a lookup or an accept-by-lookup test.
     bool m_recordDropped = false;
     // The next item of the record whose value event has not come yet (items without one are

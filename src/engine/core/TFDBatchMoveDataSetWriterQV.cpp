@@ -558,10 +558,11 @@ void TFDBatchMoveDataSetWriterQV::commitBlock()
         m_keptBlockFirst.push_back(m_blockFirstRow);
         m_job->blockInserted += m_rowsInBlock;
         m_rowsInBlock = 0;
-        // A second's rows, or rows that hold much text, are made final.
+        // A second's rows, or rows that hold much text, are made final: what is kept stays
+        // a small part of the run's memory, whatever the rows per second.
         const size_t held = m_keptText.size() + m_kept.size() * sizeof(KeptCell)
             + m_keptValues.size() * sizeof(QVariant);
-        if (m_sinceCommit.elapsed() >= CommitInterval || held > (size_t(64) << 20))
+        if (m_sinceCommit.elapsed() >= CommitInterval || held > KeptBytes)
             makeFinal();
         return;
     }

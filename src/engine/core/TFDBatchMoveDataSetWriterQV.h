@@ -99,6 +99,9 @@ public:
 
     plat::Connection* BlockConnection = nullptr;
     int CommitInterval = 1000;
+    // The most the rows kept for a commit (bulk mode, a table writer that reports a refused
+    // row only when its block ends) may take before they are made final.
+    size_t KeptBytes = size_t(16) << 20;
     // Makes again, in a new transaction, the writes found in the open transaction when the
     // move started (see above); unset when they need no taking over.
     std::function<void()> OpeningWrites;

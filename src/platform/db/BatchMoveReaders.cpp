@@ -116,11 +116,15 @@ void BatchMoveDataSetReader::open()
     if (Rewind)
         m_dataSet.First();
     m_started = false;
+    m_rows = 0;
 }
 
 QStringList BatchMoveDataSetReader::fieldNames() const
 {
-    return m_dataSet.GetFieldNames();
+    QStringList names = m_dataSet.GetFieldNames();
+    for (const MadeCell& m : MadeCells)
+        names << m.name;
+    return names;
 }
 
 bool BatchMoveDataSetReader::readRow(BatchRow& row)
@@ -132,7 +136,10 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
         if (!NextBlock || !NextBlock())
             return false;
     const std::vector<Field*>& fields = m_dataSet.Fields();
-    row.resize(fields.size());
+    row.resize(fields.size() + MadeCells.size());
+    ++m_rows;
+    for (size_t k = 0; k < MadeCells.size(); ++k)
+        MadeCells[k].make(m_dataSet, m_rows, row[fields.size() + k]);
     if (TextCells) {
         m_scratch.clear();
         m_scratchAt.assign(fields.size(), -1);

@@ -89,6 +89,14 @@ public:
         int limit = 0;
     };
     std::vector<TextPart> TextParts;
+    // Cells made after the fields' of each row from the record the dataset stands on, named
+    // after the fields in fieldNames(): make fills its cell; rowNo counts the rows read, from 1.
+    // Run where the reader runs, as TextForms.
+    struct MadeCell {
+        QString name;
+        std::function<void(DataSet& record, qint64 rowNo, BatchCell& cell)> make;
+    };
+    std::vector<MadeCell> MadeCells;
     // A dataset that holds one block of a longer origin: called at the dataset's end to
     // replace its records by the next block (standing on its first record); false when
     // there is none.
@@ -107,6 +115,7 @@ private:
     DataSet& m_dataSet;
     bool m_started = false;
     std::vector<char> m_used; // empty: every field is read (bytes: read once per cell)
+    qint64 m_rows = 0;
     std::string m_scratch;
     std::vector<qsizetype> m_scratchAt; // per cell: its offset in m_scratch, -1 for none
 };

@@ -81,7 +81,7 @@ const std::array<RuleKindPath, 73> kPaths = { {
     { kindNumber(RuleKind::Series), L::Writer, B::ValueItem, W::Drawn, E::Opens, O::Once },
     { kindNumber(RuleKind::SaveOriginChanges), L::Elsewhere, B::Carried, W::Drawn, E::None, O::Whole },
     { kindNumber(RuleKind::LookupAccept), L::Writer, B::RecordStep, W::Drawn, E::Opens, O::Whole },
-    { kindNumber(RuleKind::Expression), L::Writer, B::ValueItem, W::Drawn, E::Opens, O::Whole },
+    { kindNumber(RuleKind::Expression), L::Writer, B::ValueItem, W::Drawn, E::Opens, O::Once },
     { kindNumber(RuleKind::Unused70), L::Elsewhere, B::Carried, W::None, E::None, O::Whole },
     { kindNumber(RuleKind::RepeatLast), L::Unavailable, B::Carried, W::Drawn, E::Opens, O::Once },
     { kindNumber(RuleKind::DestinationScript), L::Elsewhere, B::RecordLoop, W::Drawn, E::Opens, O::Whole },

@@ -47,10 +47,10 @@ enum class OriginReads {
     Once, // the record in hand only, in the walk's order: no pre-pass over the origin, no locate
           // or statement on it, nothing done to it after the run, so that a delimited origin
           // can be read a block of records at a time
-    Whole, // the whole origin (a lookup whose table may be the origin, an expression or a
-           // statement that may read the origin's table, a pre-pass edit or filter of the
-           // origin, what the run does to the origin afterwards), or a kind not known to read
-           // it once
+    Whole, // the whole origin (a lookup whose table may be the origin, a statement that may
+           // read the origin's table, a pre-pass edit or filter of the origin, what the run
+           // does to the origin afterwards), or a kind not known to read it once (an
+           // expression reads its record only: its text cannot hold a query)
 };
 
 struct RuleKindPath {
