@@ -4,7 +4,7 @@
 // into SQLite; and the favourites manager cancelled and confirmed, favorite.cdc read back.
 
 #include "app/core/Favourites.h"
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"

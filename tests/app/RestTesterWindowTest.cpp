@@ -6,8 +6,8 @@
 // progetto con nome.." writing the new file, and reopened; a Base64 PDF extracted from a
 // reply; the JSON editor docked on top; "Chiudi" undocking.
 
-#include "app/core/ProxySettings.h"
-#include "app/core/TMRUQV.h"
+#include "project/core/ProxySettings.h"
+#include "widgets/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"

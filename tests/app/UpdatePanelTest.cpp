@@ -1,5 +1,5 @@
 // The update panel, the proxy dialog and the about box, driven offscreen as a user would.
-#include "app/core/ProxySettings.h"
+#include "project/core/ProxySettings.h"
 #include "app/core/UpdateCheck.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/TInfoDLG.h"

@@ -1,7 +1,7 @@
 #include "app/core/UpdateCheck.h"
 
 #include "app/core/AppSettings.h"
-#include "app/core/ProxySettings.h"
+#include "project/core/ProxySettings.h"
 #include "platform/sys/IniFile.h"
 #include "web/core/HttpWait.h"
 

@@ -9,7 +9,7 @@
 #include "app/core/SourceKinds.h"
 #include "app/core/StateRules.h"
 #include "app/core/StyleColours.h"
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 #include "app/core/UpdateCheck.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/TBanner_dlg.h"

@@ -1,6 +1,6 @@
 #include "app/lib/TdlgProxy.h"
 
-#include "app/core/ProxySettings.h"
+#include "project/core/ProxySettings.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/core/GridTextDisplay.h"
 #include "app/core/ProgramStart.h"
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/TActionStartDlg.h"

@@ -2,7 +2,7 @@
 // the windows it opens from there, and the workbench with the sample project open.
 #include "app/screens/ScreenStage.h"
 
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TMRUDLG.h"

@@ -1,7 +1,7 @@
 #include "designer/ui/TDisegnaDlg.h"
 
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
 #include "dbobjects/core/MappingFiles.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "dbobjects/core/TSQLConvert.h"

@@ -1,6 +1,6 @@
 #include "designer/ui/TEditorPrg.h"
 
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 #include "connections/ui/SelectionWidgets.h"
 #include "designer/ui/PhaseGridModel.h"
 #include "endpoints/core/SelectionSettings.h"

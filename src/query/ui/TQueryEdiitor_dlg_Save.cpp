@@ -6,7 +6,7 @@
 
 #include "query/ui/TQueryEdiitor_dlg.h"
 
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 #include "dbobjects/ui/TListViewSQL.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"

@@ -1,6 +1,6 @@
 #include "tools/ui/TGroupTSP.h"
 
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
