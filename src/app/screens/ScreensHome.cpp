@@ -2,7 +2,6 @@
 // the windows it opens from there, and the workbench with the sample project open.
 #include "app/screens/ScreenStage.h"
 
-#include "widgets/core/TMRUQV.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TMRUDLG.h"
@@ -10,6 +9,7 @@
 #include "app/lib/TProjectSelDLG.h"
 #include "app/lib/TTemplateList.h"
 #include "project/core/TImportManager.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TListRecent.h"
 
 #include <QCoreApplication>
