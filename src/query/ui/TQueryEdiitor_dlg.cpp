@@ -261,6 +261,12 @@ void TQueryEdiitor_dlg::buildLayout()
     bl->addWidget(GridOrg, 1);
     right->addWidget(bottom);
 
+    connectLayout();
+}
+
+// The signals of the pages, the run strip and the editor's text.
+void TQueryEdiitor_dlg::connectLayout()
+{
     connect(PageControl1, &QTabWidget::currentChanged, this, &TQueryEdiitor_dlg::pageChanged);
     connect(ButtonEsegui, &QPushButton::clicked, this, [this] { Esegui(); });
     connect(ButtonStop, &QPushButton::clicked, this, [this] { m_presenter->RequestStop(); });
