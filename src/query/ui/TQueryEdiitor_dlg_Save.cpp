@@ -6,7 +6,6 @@
 
 #include "query/ui/TQueryEdiitor_dlg.h"
 
-#include "widgets/core/TMRUQV.h"
 #include "dbobjects/ui/TListViewSQL.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
@@ -18,6 +17,7 @@
 #include "query/core/SavedQueryStore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TTreeViewImp.h"
 
 #include <QAction>
