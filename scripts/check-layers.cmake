@@ -3,6 +3,8 @@
 #   - no core half (nor the headless program) links Qt Widgets or Gui;
 #   - no library or program links a library that comes after its own in that order;
 #   - every source file under src/ belongs to a library or a program;
+#   - no file outside the program's own area (src/app/, or PROGRAM_AREA) includes a header of
+#     that area: the program's area is the top of the layers, never a library of the others;
 #   - no file includes a header of a library that comes after its own in that order. An
 #     include is resolved as the compiler resolves it: a quoted one first in the folder of the
 #     file that holds it, then, like an angle-bracket one, in the include directories of the
@@ -12,7 +14,8 @@
 # writes at configure time ("calpurna-layers.txt" in the build folder). The order is printed
 # first, as the folders the top-level CMakeLists.txt adds, each run of halves marked.
 #
-# Usage: cmake -DLAYERS=<build>/calpurna-layers.txt -DSOURCE_DIR=<tree>/src -P check-layers.cmake
+# Usage: cmake -DLAYERS=<build>/calpurna-layers.txt -DSOURCE_DIR=<tree>/src
+#              [-DPROGRAM_AREA=app] -P check-layers.cmake
 # Prints every violation and fails if there is one.
 
 cmake_minimum_required(VERSION 3.25)
@@ -22,6 +25,9 @@ if(NOT LAYERS OR NOT SOURCE_DIR)
 endif()
 if(NOT EXISTS "${LAYERS}")
     message(FATAL_ERROR "${LAYERS} does not exist: configure the build first")
+endif()
+if(NOT PROGRAM_AREA)
+    set(PROGRAM_AREA app)
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 string(APPEND SOURCE_DIR "/")
@@ -187,7 +193,15 @@ foreach(rel IN LISTS files)
             continue()
         endif()
         owner_of("${file}" theirs)
-        if(theirs GREATER own)
+        if(file MATCHES "^${PROGRAM_AREA}/" AND NOT rel MATCHES "^${PROGRAM_AREA}/"
+            AND NOT theirs EQUAL -1)
+            list(GET targets ${own} mine_name)
+            list(GET targets ${theirs} their_name)
+            message("layers: src/${rel} (${mine_name}) includes ${open}${header}${close} of "
+                "${their_name}, in the program's own area ${PROGRAM_AREA}/, which no other area "
+                "includes")
+            math(EXPR violations "${violations} + 1")
+        elseif(theirs GREATER own)
             list(GET targets ${own} mine_name)
             list(GET targets ${theirs} their_name)
             set(found "")

@@ -5,8 +5,6 @@
 #include "app/core/AppSettings.h"
 #include "app/core/Favourites.h"
 #include "app/core/ProjectTiles.h"
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
 #include "app/lib/TLBYuotube.h"
@@ -28,6 +26,8 @@
 #include "runlog/core/TMemoReport.h"
 #include "sql/core/TColorManager.h"
 #include "web/core/TYuotubeRest.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TListRecent.h"
 
 #include <QAction>

@@ -2,7 +2,6 @@
 // menu commands and driven as a user drives them: the grids, an edited phase saved, the
 // switch to a remote table cancelled and confirmed, the settings file written, kept when its
 // removal is declined, and copied for the server.
-#include "app/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
@@ -19,6 +18,7 @@
 #include "tools/ui/TDefForm.h"
 #include "web/core/RestClientConfig.h"
 #include "web/core/TAES256.h"
+#include "widgets/core/TMRUQV.h"
 
 #include <QAction>
 #include <QApplication>

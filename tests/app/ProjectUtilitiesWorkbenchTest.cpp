@@ -4,7 +4,6 @@
 // into SQLite; and the favourites manager cancelled and confirmed, favorite.cdc read back.
 
 #include "app/core/Favourites.h"
-#include "app/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
@@ -29,6 +28,7 @@
 #include "tools/ui/TGroupTSP.h"
 #include "tools/ui/THistory.h"
 #include "tools/ui/TMultiImportFile.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TListRecent.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // The recent-files component and its lists: the line codec, the ini round trip, the order
 // of the entries and the background load.
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
-#include "app/core/tMenuProjectList.h"
 #include "common/TestSupport.h"
 #include "platform/sys/IniFile.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
+#include "widgets/core/tMenuProjectList.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,6 @@
 // progetto con nome.." writing the new file, and reopened; a Base64 PDF extracted from a
 // reply; the JSON editor docked on top; "Chiudi" undocking.
 
-#include "app/core/ProxySettings.h"
-#include "app/core/TMRUQV.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/THomePage.h"
@@ -19,12 +17,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Process.h"
+#include "project/core/ProxySettings.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "tools/ui/TEstraiFromDataset.h"
 #include "tools/ui/TJSON_C.h"
 #include "tools/ui/TRestTester.h"
 #include "web/core/TOAut2JSON.h"
 #include "web/core/TWebModule1.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TListRecent.h"
 
 #include <QAction>

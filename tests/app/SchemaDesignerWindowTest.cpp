@@ -3,7 +3,6 @@
 // through the object tree, a field edited, the schema saved, opened again from the recent
 // list, the field notes printed as a PDF, and the window closed and undocked. A broken schema
 // file is opened and the next save asks for a file of its own.
-#include "app/core/TListRecentModel.h"
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "common/TestSupport.h"
@@ -30,6 +29,7 @@
 #include "sql/core/TColorManager.h"
 #include "sql/ui/SqlLexer.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "widgets/core/TListRecentModel.h"
 #include "widgets/core/TTreeViewImpCore.h"
 #include "widgets/ui/TTreeViewImp.h"
 

@@ -43,6 +43,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace screentextstest {
@@ -411,6 +413,19 @@ TEST_P(ScreenTexts, NoWindowShowsAStoredCodeOrACutText)
     qputenv("CALPURNA_PROGRAM_DIR", program);
 
     EXPECT_GE(names.size(), 80) << names.join(u' ').toStdString();
+    // Each window a row of the walk names gives a picture of its own: named by its class,
+    // or by the class, "_" or "-" and the state shown.
+    for (const screenwalk::Row& row : screenwalk::rows()) {
+        if (!row.show || row.unpictured)
+            continue;
+        for (const QString& window :
+            QString::fromLatin1(row.windows).split(u' ', Qt::SkipEmptyParts)) {
+            const bool pictured = std::any_of(names.begin(), names.end(), [&](const QString& n) {
+                return n == window || n.startsWith(window + u'_') || n.startsWith(window + u'-');
+            });
+            EXPECT_TRUE(pictured) << "no picture of " << window.toStdString();
+        }
+    }
     EXPECT_TRUE(otherLanguage.isEmpty()) << otherLanguage.join(u' ').toStdString();
     EXPECT_TRUE(walker.faults.isEmpty()) << walker.faults.join(u'\n').toStdString();
 }

@@ -1,12 +1,12 @@
 // The version file, the comparison of versions, the background check against a loopback
 // peer, and the proxy settings file.
 #include "app/core/UpdateCheck.h"
-#include "app/core/ProxySettings.h"
 #include "app/core/VersionFile.h"
 #include "common/HttpPeer.h"
 #include "common/TestSupport.h"
 #include "common/TricklePeer.h"
 #include "platform/sys/SettingsStore.h"
+#include "project/core/ProxySettings.h"
 #include "project/core/RowCipher.h"
 
 #include <QCoreApplication>

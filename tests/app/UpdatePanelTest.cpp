@@ -1,5 +1,4 @@
 // The update panel, the proxy dialog and the about box, driven offscreen as a user would.
-#include "app/core/ProxySettings.h"
 #include "app/core/UpdateCheck.h"
 #include "app/lib/MainWindow.h"
 #include "app/lib/TInfoDLG.h"
@@ -8,6 +7,7 @@
 #include "common/HttpPeer.h"
 #include "common/TestSupport.h"
 #include "platform/ui/ScriptedUi.h"
+#include "project/core/ProxySettings.h"
 
 #include <QAction>
 #include <QApplication>

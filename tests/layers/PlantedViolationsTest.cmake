@@ -28,9 +28,9 @@ endif()
 # One line per planted violation, named by its kind: a core half after a ui half, a core half
 # that links Qt Gui or Widgets, a link to a later target, an include of a later area written
 # from src/, relative to the file, in angle brackets, or found through an include directory,
-# and a file outside every target. The order comes first, the count last.
+# an include of the program's own area from another area, and a file outside every target. The order comes first, the count last.
 set(expected
-    "layers: order (core) low/core high/core top/core (ui) low/ui (core) late/core"
+    "layers: order (core) low/core high/core top/core app/core (ui) low/ui (core) late/core"
     "layers: fx_low (low/core) links fx_top (top/core), which comes after it"
     "layers: core half fx_high (high/core) links Qt6::Gui"
     "layers: core half fx_late (late/core) comes after the ui half fx_low_ui"
@@ -40,9 +40,10 @@ set(expected
     "layers: src/low/core/Angle.cpp (fx_low) includes <high/core/High.h> of fx_high, which comes after it"
     "layers: src/low/core/ByFolder.cpp (fx_low) includes \"High.h\" (src/high/core/High.h) of fx_high, which comes after it"
     "layers: src/low/core/Low.cpp (fx_low) includes \"high/core/High.h\" of fx_high, which comes after it"
+    "layers: src/low/ui/LowUi.cpp (fx_low_ui) includes \"app/core/App.h\" of fx_app, in the program's own area app/, which no other area includes"
     "layers: src/low/core/Relative.cpp (fx_low) includes \"../../high/core/High.h\" (src/high/core/High.h) of fx_high, which comes after it"
     "layers: src/stray/Stray.cpp belongs to no library or program"
-    "layers: 11 violation(s) of the layer order (5 libraries and programs)")
+    "layers: 12 violation(s) of the layer order (6 libraries and programs)")
 set(missing "")
 foreach(line IN LISTS expected)
     string(FIND "${report}" "${line}" at)

@@ -10,7 +10,7 @@
 // The template scan (TReadListTemplate) lists "*.TTD" of the program's TEMPLATE folder on
 // the thread pool and hands the rows with their thumbnails' bytes to this model's thread.
 
-#include "app/core/tMenuProjectList.h"
+#include "widgets/core/tMenuProjectList.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>

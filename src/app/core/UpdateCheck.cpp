@@ -1,8 +1,8 @@
 #include "app/core/UpdateCheck.h"
 
 #include "app/core/AppSettings.h"
-#include "app/core/ProxySettings.h"
 #include "platform/sys/IniFile.h"
+#include "project/core/ProxySettings.h"
 #include "web/core/HttpWait.h"
 
 #include <QNetworkAccessManager>

@@ -75,6 +75,151 @@ const QStringList& present()
     return names;
 }
 
+// The start wizard of a new project ("manager").
+plat::Ui::DialogResult showTActionStartDlg(const QVariantMap& in, QWidget* parent)
+{
+    plat::Ui::DialogResult r;
+    auto* pm = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+    if (!pm)
+        return r;
+    TActionStartDlg dlg(*pm, parent);
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
+// The server's REST profiles for an endpoint (inputs "importer", "Button3Visible",
+// "connection"; output "profile", the selected name, empty when none).
+plat::Ui::DialogResult showTProfili_Rest_dlg(const QVariantMap& in, QWidget* parent)
+{
+    TProfili_Rest_dlg dlg(parent);
+    dlg.Importer = dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>());
+    dlg.setRuleButtonVisible(in.value(QStringLiteral("Button3Visible"), true).toBool());
+    dlg.Connection = in.value(QStringLiteral("connection")).toString();
+    dlg.RebuildBranch = [](TImporter& imp) {
+        auto* pm = dynamic_cast<TImportManager*>(imp.ImportManager);
+        TTreeViewImp* tree = pm ? pm->GetTreeView() : nullptr;
+        if (!tree)
+            return;
+        if (imp.GetTipoLista() == tlOrigine)
+            tree->core().UpdateOrg();
+        else
+            tree->core().UpdateDest();
+    };
+    dlg.FormShow();
+    plat::Ui::DialogResult result;
+    result.accepted = dlg.exec() == QDialog::Accepted;
+    if (result.accepted)
+        result.outputs.insert(QStringLiteral("profile"), dlg.profile());
+    return result;
+}
+
+// A new project from a template ("manager", "templateFile"): the template, the origin
+// and the destination chosen, handed back for the project manager to build.
+plat::Ui::DialogResult showTTemplateList(const QVariantMap& in, QWidget* parent)
+{
+    plat::Ui::DialogResult r;
+    auto* pm = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+    if (!pm)
+        return r;
+    TTemplateList dlg(*pm, parent);
+    dlg.presetTemplate(in.value(QStringLiteral("templateFile")).toString());
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    if (r.accepted)
+        r.outputs = { { QStringLiteral("templateFile"), dlg.GetTemplateFileName() },
+            { QStringLiteral("origin"), dlg.EDBase->text() },
+            { QStringLiteral("destination"), dlg.EDest->text() } };
+    return r;
+}
+
+// The project chooser ("manager", "params", "folder": empty for the favourites,
+// "checkUpdate"): shown until the user closes it.
+plat::Ui::DialogResult showTProjectSelDLG(const QVariantMap& in, QWidget* parent)
+{
+    plat::Ui::DialogResult r;
+    auto* pm = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+    if (!pm)
+        return r;
+    TProjectSelDLG dlg(*pm, parent);
+    dlg.Params = in.value(QStringLiteral("params")).toString();
+    dlg.Direcorty = in.value(QStringLiteral("folder")).toString();
+    if (dlg.Direcorty.isEmpty())
+        dlg.TableProject = pm->tblPreferiti;
+    if (in.value(QStringLiteral("checkUpdate")).toBool())
+        dlg.checkForUpdates();
+    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
+// The rules print: "manager" (the project), "phases" (its phase table).
+plat::Ui::DialogResult showTPrintFormDlg(const QVariantMap& in, QWidget* parent)
+{
+    TPrintFormDlg dlg(parent);
+    dlg.ImportManager
+        = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
+    dlg.Phases = static_cast<plat::DataSet*>(in.value(QStringLiteral("phases")).value<void*>());
+    plat::Ui::DialogResult r;
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
+// The schema designer's field-notes print: "manager" (the designer's query model) and
+// "title" (the report's title).
+plat::Ui::DialogResult showTStampaNoteDlg(const QVariantMap& in, QWidget* parent)
+{
+    TStampaNoteDlg dlg(parent);
+    dlg.QueryManagerQV1
+        = qobject_cast<TQueryManagerQV*>(in.value(QStringLiteral("manager")).value<QObject*>());
+    dlg.Title = in.value(QStringLiteral("title")).toString();
+    plat::Ui::DialogResult r;
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
+// The script from a field list, from the main window's "Crea script da lista campi".
+plat::Ui::DialogResult showTScriptFromForm(const QVariantMap&, QWidget* parent)
+{
+    TScriptFromForm dlg(parent);
+    plat::Ui::DialogResult r;
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
+// The quick SQL window of the destination ("importer").
+plat::Ui::DialogResult showTSpeedQueryDL(const QVariantMap& in, QWidget* parent)
+{
+    TSpeedQueryDL dlg(
+        dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>()), parent);
+    plat::Ui::DialogResult r;
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
+// The project editor, maximised, over the program's remote-table cipher ("cipher", a
+// TAES256*, for its server test), listing the main window's recent projects.
+plat::Ui::DialogResult showTEditorPrg(const QVariantMap& in, QWidget* parent)
+{
+    TEditorPrg dlg(AppSettings::fileName(), parent);
+    dlg.core().setCipher(static_cast<TAES256*>(in.value(QStringLiteral("cipher")).value<void*>()));
+    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    plat::Ui::DialogResult r;
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
+// The REST-connector settings ("cipher": the program's remote-table cipher, whose
+// certificate key encrypts the file and whose key becomes the new stream key).
+plat::Ui::DialogResult showTDefForm(const QVariantMap& in, QWidget* parent)
+{
+    plat::Ui::DialogResult r;
+    auto* cipher = static_cast<TAES256*>(in.value(QStringLiteral("cipher")).value<void*>());
+    if (!cipher)
+        return r;
+    TDefForm dlg(*cipher, AppSettings::fileName(), parent);
+    r.accepted = dlg.exec() == QDialog::Accepted;
+    return r;
+}
+
 } // namespace
 
 void installRestRecentList()
@@ -132,139 +277,16 @@ void registerAppDialogs(plat::QtUi& ui)
     registerDiagramDialogs(ui);
     registerQueryJoinDialogs(ui);
     registerSqlToolDialogs(ui);
-    // The start wizard of a new project ("manager").
-    ui.registerDialog(
-        QStringLiteral("TActionStartDlg"), [](const QVariantMap& in, QWidget* parent) {
-            plat::Ui::DialogResult r;
-            auto* pm = dynamic_cast<TImportManager*>(
-                in.value(QStringLiteral("manager")).value<QObject*>());
-            if (!pm)
-                return r;
-            TActionStartDlg dlg(*pm, parent);
-            r.accepted = dlg.exec() == QDialog::Accepted;
-            return r;
-        });
-    // A new project from a template ("manager", "templateFile"): the template, the origin
-    // and the destination chosen, handed back for the project manager to build.
-    // The server's REST profiles for an endpoint (inputs "importer", "Button3Visible",
-    // "connection"; output "profile", the selected name, empty when none).
-    ui.registerDialog(
-        QStringLiteral("TProfili_Rest_dlg"), [](const QVariantMap& in, QWidget* parent) {
-            TProfili_Rest_dlg dlg(parent);
-            dlg.Importer
-                = dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>());
-            dlg.setRuleButtonVisible(in.value(QStringLiteral("Button3Visible"), true).toBool());
-            dlg.Connection = in.value(QStringLiteral("connection")).toString();
-            dlg.RebuildBranch = [](TImporter& imp) {
-                auto* pm = dynamic_cast<TImportManager*>(imp.ImportManager);
-                TTreeViewImp* tree = pm ? pm->GetTreeView() : nullptr;
-                if (!tree)
-                    return;
-                if (imp.GetTipoLista() == tlOrigine)
-                    tree->core().UpdateOrg();
-                else
-                    tree->core().UpdateDest();
-            };
-            dlg.FormShow();
-            plat::Ui::DialogResult result;
-            result.accepted = dlg.exec() == QDialog::Accepted;
-            if (result.accepted)
-                result.outputs.insert(QStringLiteral("profile"), dlg.profile());
-            return result;
-        });
-    ui.registerDialog(QStringLiteral("TTemplateList"), [](const QVariantMap& in, QWidget* parent) {
-        plat::Ui::DialogResult r;
-        auto* pm
-            = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
-        if (!pm)
-            return r;
-        TTemplateList dlg(*pm, parent);
-        dlg.presetTemplate(in.value(QStringLiteral("templateFile")).toString());
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        if (r.accepted)
-            r.outputs = { { QStringLiteral("templateFile"), dlg.GetTemplateFileName() },
-                { QStringLiteral("origin"), dlg.EDBase->text() },
-                { QStringLiteral("destination"), dlg.EDest->text() } };
-        return r;
-    });
-    // The project chooser ("manager", "params", "folder": empty for the favourites,
-    // "checkUpdate"): shown until the user closes it.
-    ui.registerDialog(QStringLiteral("TProjectSelDLG"), [](const QVariantMap& in, QWidget* parent) {
-        plat::Ui::DialogResult r;
-        auto* pm
-            = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
-        if (!pm)
-            return r;
-        TProjectSelDLG dlg(*pm, parent);
-        dlg.Params = in.value(QStringLiteral("params")).toString();
-        dlg.Direcorty = in.value(QStringLiteral("folder")).toString();
-        if (dlg.Direcorty.isEmpty())
-            dlg.TableProject = pm->tblPreferiti;
-        if (in.value(QStringLiteral("checkUpdate")).toBool())
-            dlg.checkForUpdates();
-        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
-    // The rules print: "manager" (the project), "phases" (its phase table).
-    ui.registerDialog(QStringLiteral("TPrintFormDlg"), [](const QVariantMap& in, QWidget* parent) {
-        TPrintFormDlg dlg(parent);
-        dlg.ImportManager
-            = dynamic_cast<TImportManager*>(in.value(QStringLiteral("manager")).value<QObject*>());
-        dlg.Phases = static_cast<plat::DataSet*>(in.value(QStringLiteral("phases")).value<void*>());
-        plat::Ui::DialogResult r;
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
-    // The schema designer's field-notes print: "manager" (the designer's query model) and
-    // "title" (the report's title).
-    ui.registerDialog(QStringLiteral("TStampaNoteDlg"), [](const QVariantMap& in, QWidget* parent) {
-        TStampaNoteDlg dlg(parent);
-        dlg.QueryManagerQV1
-            = qobject_cast<TQueryManagerQV*>(in.value(QStringLiteral("manager")).value<QObject*>());
-        dlg.Title = in.value(QStringLiteral("title")).toString();
-        plat::Ui::DialogResult r;
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
-    // The script from a field list, from the main window's "Crea script da lista campi".
-    ui.registerDialog(QStringLiteral("TScriptFromForm"), [](const QVariantMap&, QWidget* parent) {
-        TScriptFromForm dlg(parent);
-        plat::Ui::DialogResult r;
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
-    // The quick SQL window of the destination ("importer").
-    ui.registerDialog(QStringLiteral("TSpeedQueryDL"), [](const QVariantMap& in, QWidget* parent) {
-        TSpeedQueryDL dlg(
-            dynamic_cast<TImporter*>(in.value(QStringLiteral("importer")).value<QObject*>()),
-            parent);
-        plat::Ui::DialogResult r;
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
-    // The project editor, maximised, over the program's remote-table cipher ("cipher", a
-    // TAES256*, for its server test), listing the main window's recent projects.
-    ui.registerDialog(QStringLiteral("TEditorPrg"), [](const QVariantMap& in, QWidget* parent) {
-        TEditorPrg dlg(AppSettings::fileName(), parent);
-        dlg.core().setCipher(
-            static_cast<TAES256*>(in.value(QStringLiteral("cipher")).value<void*>()));
-        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
-        plat::Ui::DialogResult r;
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
-    // The REST-connector settings ("cipher": the program's remote-table cipher, whose
-    // certificate key encrypts the file and whose key becomes the new stream key).
-    ui.registerDialog(QStringLiteral("TDefForm"), [](const QVariantMap& in, QWidget* parent) {
-        plat::Ui::DialogResult r;
-        auto* cipher = static_cast<TAES256*>(in.value(QStringLiteral("cipher")).value<void*>());
-        if (!cipher)
-            return r;
-        TDefForm dlg(*cipher, AppSettings::fileName(), parent);
-        r.accepted = dlg.exec() == QDialog::Accepted;
-        return r;
-    });
+    ui.registerDialog(QStringLiteral("TActionStartDlg"), &showTActionStartDlg);
+    ui.registerDialog(QStringLiteral("TProfili_Rest_dlg"), &showTProfili_Rest_dlg);
+    ui.registerDialog(QStringLiteral("TTemplateList"), &showTTemplateList);
+    ui.registerDialog(QStringLiteral("TProjectSelDLG"), &showTProjectSelDLG);
+    ui.registerDialog(QStringLiteral("TPrintFormDlg"), &showTPrintFormDlg);
+    ui.registerDialog(QStringLiteral("TStampaNoteDlg"), &showTStampaNoteDlg);
+    ui.registerDialog(QStringLiteral("TScriptFromForm"), &showTScriptFromForm);
+    ui.registerDialog(QStringLiteral("TSpeedQueryDL"), &showTSpeedQueryDL);
+    ui.registerDialog(QStringLiteral("TEditorPrg"), &showTEditorPrg);
+    ui.registerDialog(QStringLiteral("TDefForm"), &showTDefForm);
 }
 
 QStringList registeredDialogNames()

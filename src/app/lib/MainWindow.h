@@ -235,6 +235,11 @@ private:
     struct Events;
     Events* m_events = nullptr; // made by bindEvents, freed by unbindEvents
     void bindEvents();
+    // The steps of building the window, a page or a group of controls each.
+    void bindRunEvents();
+    void bindDownloadProgress();
+    void bindTreeAndLists();
+    void bindWindowState();
     void unbindEvents();
     void retranslateEvents();
     // The rule list beside the origin's data while its saved query has parameter rules.

@@ -118,9 +118,18 @@ QProgressBar* MainWindow::downloadBar() const
 void MainWindow::bindEvents()
 {
     m_events = new Events;
+    bindRunEvents();
+    bindDownloadProgress();
+    bindTreeAndLists();
+    bindWindowState();
+}
+
+// The project's and the endpoints' events: the run, the phase, the opening, the checks and
+// the messages of the run.
+void MainWindow::bindRunEvents()
+{
     Events& ev = *m_events;
     TImportManager& pm = *ImportManager1;
-
     // The run locks the window and frees it at its end (the grids follow in gridsForRun).
     ev.startBefore = pm.OnStartImport;
     pm.OnStartImport = [this, before = ev.startBefore](QObject* sender) {
@@ -191,7 +200,11 @@ void MainWindow::bindEvents()
     ImporterDest->OnSaveCriptFile = [this](QObject*, const QString& in, const QString& out) {
         FileProtection::encryptFile(ImporterDest->GetChiaveCriptaggio(), in, out);
     };
+}
 
+void MainWindow::bindDownloadProgress()
+{
+    Events& ev = *m_events;
     // Download progress of the remote tables, on the bar of the page shown.
     ev.ProgressBar2 = new QProgressBar(this);
     ev.ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
@@ -224,8 +237,12 @@ void MainWindow::bindEvents()
             ImportManager1->ProgressBarRest->setPosition(0);
         QCoreApplication::processEvents();
     });
+}
 
-    // The table tree's requests.
+// The table tree's requests, the rule list's and the run log's.
+void MainWindow::bindTreeAndLists()
+{
+    Events& ev = *m_events;
     TTreeViewImpCore& tree = TreeViewImp1->core();
     tree.OnDeleteQuery = [this](bool& autorize, const QString& name) {
         plat::MemTable* queries = ImportManager1->tblQuery;
@@ -278,7 +295,13 @@ void MainWindow::bindEvents()
         m_ruleView->doItemsLayout();
         m_ruleView->viewport()->update();
     });
+}
 
+// The window's own state: the lock picture, "Demo Campo", the page, the menus' enable rules
+// and the language.
+void MainWindow::bindWindowState()
+{
+    Events& ev = *m_events;
     // The lock picture of a protected project.
     ev.Image1 = new QLabel(this);
     ev.Image1->setObjectName(QStringLiteral("Image1"));

@@ -6,8 +6,6 @@
 #include "app/core/ProjectTiles.h"
 #include "app/core/SourceKinds.h"
 #include "app/core/StyleColours.h"
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
 #include "app/lib/TLBYuotube.h"
 #include "app/lib/TListNewProject.h"
 #include "app/lib/TMRUDLG.h"
@@ -21,6 +19,8 @@
 #include "project/core/TImportManager.h"
 #include "sql/core/TColorManager.h"
 #include "web/core/TYuotubeRest.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TListRecent.h"
 
 #include <QAction>
@@ -105,7 +105,41 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
 {
     setObjectName(QStringLiteral("PHome"));
 
-    // Left: new project by kind and the templates.
+    QVBoxLayout* left = buildLeftColumn();
+    QVBoxLayout* middle = buildMiddleColumn();
+    QVBoxLayout* right = buildRightColumn();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 4);
+    columns->addLayout(middle, 4);
+    columns->addLayout(right, 3);
+
+    QHBoxLayout* tilesHead = buildTilesHead();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addLayout(tilesHead);
+    layout->addWidget(ScrollTiles);
+
+    bindRecent();
+    ProjectList1->OnClickButton = [this](QPushButton*) { ProjectList1ClickButton(); };
+    connect(LabelX, &QPushButton::clicked, this, &THomePage::LabelXClick);
+    connect(SpeedButton14, &QToolButton::clicked, this, &THomePage::SpeedButton14Click);
+    connect(SpeedButton9, &QToolButton::clicked, this, &THomePage::SpeedButton9Click);
+    connect(Dark, &QToolButton::clicked, this, [this] { LightClick(0); });
+    connect(Light, &QToolButton::clicked, this, [this] { LightClick(1); });
+    // The button of the style the window has is the one switched off: the start keeps the
+    // system's palette, whatever style the settings name.
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    Dark->setEnabled(!dark);
+    Light->setEnabled(dark);
+
+    YuotubeRest1 = new TYuotubeRest(this);
+    YuotubeRest1->setObjectName(QStringLiteral("YuotubeRest1"));
+    retranslate();
+}
+
+// Left: new project by kind and the templates.
+QVBoxLayout* THomePage::buildLeftColumn()
+{
     auto* left = new QVBoxLayout;
     Label9 = heading(this, "Label9");
     left->addWidget(Label9);
@@ -155,8 +189,12 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     ListNewProject1->setTemplate(true);
     ListNewProject1->OnNewT = [this](const QString& file) { ListNewProject1NewT(file); };
     left->addWidget(ListNewProject1, 2);
+    return left;
+}
 
-    // Middle: the last project, the recent projects and the favourites.
+// Middle: the last project, the recent projects and the favourites.
+QVBoxLayout* THomePage::buildMiddleColumn()
+{
     auto* middle = new QVBoxLayout;
     auto* recentRow = new QHBoxLayout;
     Label7 = heading(this, "Label7");
@@ -182,8 +220,12 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     ListRecent3->setObjectName(QStringLiteral("ListRecent3"));
     ListRecent3->ImageList = &m_badges;
     middle->addWidget(ListRecent3, 2);
+    return middle;
+}
 
-    // Right: the videos and the style switch.
+// Right: the videos and the style switch.
+QVBoxLayout* THomePage::buildRightColumn()
+{
     auto* right = new QVBoxLayout;
     Label10 = heading(this, "Label10");
     right->addWidget(Label10);
@@ -200,13 +242,12 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     styles->addWidget(Dark);
     styles->addWidget(Light);
     right->addLayout(styles);
+    return right;
+}
 
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 4);
-    columns->addLayout(middle, 4);
-    columns->addLayout(right, 3);
-
-    // Bottom: the tiles of the projects folder.
+// Bottom: the tiles of the projects folder, under their heading.
+QHBoxLayout* THomePage::buildTilesHead()
+{
     auto* tilesHead = new QHBoxLayout;
     LabelX = new QPushButton(this);
     LabelX->setObjectName(QStringLiteral("LabelX"));
@@ -225,13 +266,12 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
     ScrollTiles->setWidget(ProjectList1);
     ScrollTiles->setFixedHeight(150 + 2 * ScrollTiles->frameWidth()
         + ScrollTiles->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    return tilesHead;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addLayout(tilesHead);
-    layout->addWidget(ScrollTiles);
-
-    // The recent projects: also the "Apri Recenti.." menu and the dialog.
+// The recent projects: also the "Apri Recenti.." menu and the dialog.
+void THomePage::bindRecent()
+{
     MRUQV1 = new TMRUQV(this);
     MRUQV1->setObjectName(QStringLiteral("MRUQV1"));
     MRUQV1->MaxFile = 40;
@@ -264,22 +304,6 @@ THomePage::THomePage(TImportManager& manager, AppShell& shell, Host host, QWidge
         }
         emit favouritesFilled();
     });
-
-    ProjectList1->OnClickButton = [this](QPushButton*) { ProjectList1ClickButton(); };
-    connect(LabelX, &QPushButton::clicked, this, &THomePage::LabelXClick);
-    connect(SpeedButton14, &QToolButton::clicked, this, &THomePage::SpeedButton14Click);
-    connect(SpeedButton9, &QToolButton::clicked, this, &THomePage::SpeedButton9Click);
-    connect(Dark, &QToolButton::clicked, this, [this] { LightClick(0); });
-    connect(Light, &QToolButton::clicked, this, [this] { LightClick(1); });
-    // The button of the style the window has is the one switched off: the start keeps the
-    // system's palette, whatever style the settings name.
-    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-    Dark->setEnabled(!dark);
-    Light->setEnabled(dark);
-
-    YuotubeRest1 = new TYuotubeRest(this);
-    YuotubeRest1->setObjectName(QStringLiteral("YuotubeRest1"));
-    retranslate();
 }
 
 THomePage::~THomePage() = default;

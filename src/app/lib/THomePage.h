@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <functional>
 
+class QVBoxLayout;
+class QHBoxLayout;
 class AppShell;
 class QAction;
 class QLabel;
@@ -111,6 +113,12 @@ signals:
     void favouritesFilled();
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    QVBoxLayout* buildLeftColumn();
+    QVBoxLayout* buildMiddleColumn();
+    QVBoxLayout* buildRightColumn();
+    QHBoxLayout* buildTilesHead();
+    void bindRecent();
     void rebuildRecentMenu();
 
     TImportManager& m_manager;

@@ -6,7 +6,7 @@
 // number), so one that fails leaves the others in place. A double click opens the video's
 // page, only when it is an http(s) address on the client's own video host.
 
-#include "app/core/tMenuProjectList.h"
+#include "widgets/core/tMenuProjectList.h"
 
 #include <QHash>
 #include <QListView>

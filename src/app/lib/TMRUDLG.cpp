@@ -1,11 +1,11 @@
 #include "app/lib/TMRUDLG.h"
 
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TListRecent.h"
 
 #include <QCheckBox>

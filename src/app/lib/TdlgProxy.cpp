@@ -1,8 +1,8 @@
 #include "app/lib/TdlgProxy.h"
 
-#include "app/core/ProxySettings.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "project/core/ProxySettings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -147,7 +147,54 @@ TSelectDB_DLG::~TSelectDB_DLG()
 void TSelectDB_DLG::build()
 {
     auto* root = new QVBoxLayout(this);
-    // The kind buttons in rows of eight: one long bar would hide most of them.
+    buildKindButtons();
+    root->addWidget(m_toolBar);
+
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    buildDriverRows(*left);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    addPage("None");
+    buildFiredacPage();
+    buildCsvPage();
+    buildRestPage();
+    buildFirebasePage();
+    buildXmlPage();
+    buildCDataPage();
+    buildTxtPage();
+    buildMemTablePage();
+    buildJsonPage();
+    left->addWidget(m_pages, 1);
+    m_driverNote = new QLabel(this);
+    m_driverNote->setObjectName(QStringLiteral("LDriverNote"));
+    m_driverNote->setWordWrap(true);
+    m_driverNote->setStyleSheet(QStringLiteral("color: #b00020"));
+    left->addWidget(m_driverNote);
+    body->addLayout(left, 3);
+
+    buildHelp(*body);
+    root->addLayout(body, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_link);
+    auto* ok = button(this, "Button1", plat::txt("TSelectDB_DLG_Conferma", "Conferma"));
+    auto* cancel = button(this, "Button2", plat::txt("TSelectDB_DLG_Annulla", "Annulla"));
+    ok->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    root->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_kindBinding = std::make_unique<ComboChoiceList>(m_cboOrg);
+    m_odbcBinding = std::make_unique<ComboChoiceList>(m_cboODBC);
+}
+
+// The kind buttons in rows of eight: one long bar would hide most of them.
+void TSelectDB_DLG::buildKindButtons()
+{
     m_toolBar = new QWidget(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     auto* grid = new QGridLayout(m_toolBar);
@@ -173,10 +220,11 @@ void TSelectDB_DLG::build()
         ++n;
         m_kindButtons << b;
     }
-    root->addWidget(m_toolBar);
+}
 
-    auto* body = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+// The driver, its ODBC kind and the database name, above the kind's page.
+void TSelectDB_DLG::buildDriverRows(QVBoxLayout& left)
+{
     auto* top = new QFormLayout;
     m_cboOrg = new QComboBox(this);
     m_cboOrg->setObjectName(QStringLiteral("cboOrg"));
@@ -201,322 +249,332 @@ void TSelectDB_DLG::build()
     dbRow->addWidget(m_BSelect);
     dbRow->addWidget(tempDir);
     top->addRow(m_dbLabel, dbRow);
-    left->addLayout(top);
+    left.addLayout(top);
     connect(m_BSelect, &QPushButton::clicked, this, [this] { BSelectClick(); });
     connect(tempDir, &QPushButton::clicked, this,
         [this] { m_EDBase->setText(plat::Folders::tempDir()); });
+}
 
-    m_pages = new QStackedWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
-    auto page = [this](const char* name) {
-        auto* w = new QWidget(m_pages);
-        w->setObjectName(QString::fromLatin1(name));
-        m_pages->addWidget(w);
-        return w;
-    };
-    page("None");
+QWidget* TSelectDB_DLG::addPage(const char* name)
+{
+    auto* w = new QWidget(m_pages);
+    w->setObjectName(QString::fromLatin1(name));
+    m_pages->addWidget(w);
+    return w;
+}
 
-    // "Firedac "
-    {
-        QWidget* w = page("Firedac");
-        auto* f = new QFormLayout(w);
-        m_EUser = edit(w, "EUser");
-        m_EPass = edit(w, "EPass", true);
-        auto* catalog = new DropDownCombo(w);
-        catalog->onDropDown = [this] { ECatalogoDropDown(); };
-        m_ECatalogo = catalog;
-        m_ECatalogo->setObjectName(QStringLiteral("ECatalogo"));
-        m_ECatalogo->setEditable(true);
-        auto* schema = new DropDownCombo(w);
-        schema->onDropDown = [this] { ESchemaDropDown(); };
-        m_ESchema = schema;
-        m_ESchema->setObjectName(QStringLiteral("ESchema"));
-        m_ESchema->setEditable(true);
-        m_Params = new QPlainTextEdit(w);
-        m_Params->setObjectName(QStringLiteral("Params"));
-        m_Params->setPlaceholderText(
-            plat::txt("TSelectDB_DLG_Server127001Port5432", "Server=127.0.0.1\nPort=5432"));
-        m_Params->setMaximumHeight(80);
-        m_ListBox1 = new QListWidget(w);
-        m_ListBox1->setObjectName(QStringLiteral("ListBox1"));
-        m_ListBox1->setMaximumHeight(90);
-        auto* buttons = new QHBoxLayout;
-        auto* test = button(w, "Button3", plat::txt("TSelectDB_DLG_Test", "Test"));
-        auto* params = button(w, "Button4", plat::txt("TSelectDB_DLG_Parametri", "Parametri"));
-        buttons->addWidget(params);
-        buttons->addWidget(test);
-        buttons->addStretch();
-        f->addRow(plat::txt("TSelectDB_DLG_UserName", "User Name"), m_EUser);
-        f->addRow(plat::txt("TSelectDB_DLG_Password", "Password"), m_EPass);
-        f->addRow(plat::txt("TSelectDB_DLG_Catalogo", "Catalogo"), m_ECatalogo);
-        f->addRow(plat::txt("TSelectDB_DLG_Schema", "Schema"), m_ESchema);
-        f->addRow(plat::txt("TSelectDB_DLG_AltriParametri", "Altri parametri"), m_Params);
-        f->addRow(buttons);
-        f->addRow(m_ListBox1);
-        connect(test, &QPushButton::clicked, this, [this] { Button3Click(); });
-        connect(params, &QPushButton::clicked, this, [this] { Button4Click(); });
-    }
-    // "Csv,Txt"
-    {
-        QWidget* w = page("Csv");
-        auto* f = new QFormLayout(w);
-        auto* sepRow = new QHBoxLayout;
-        m_separator = edit(w, "Edit1");
-        m_separator->setMaximumWidth(60);
-        m_tab = check(w, "VK_TAB", txt("TSelectDB_DLG.VK_TAB", "Tabulazione"));
-        sepRow->addWidget(m_separator);
-        sepRow->addWidget(m_tab);
-        sepRow->addStretch();
-        m_delimiter = edit(w, "Edit2");
-        m_delimiter->setMaximumWidth(60);
-        m_withNames = check(
-            w, "CheckBox1", plat::txt("TSelectDB_DLG_1RigaNomiCampi", "1 riga nomi campi"), true);
-        m_ignoreRows = spin(w, "IgnoreRows", 0, 100, 0);
-        m_csvFilter = edit(w, "EFilterCSV");
-        m_lineFilter = edit(w, "EFiltroCSV");
-        m_allPos = check(w, "cboAllPos",
-            plat::txt(
-                "TSelectDB_DLG_OppureCheContengonoIlTesto", "oppure che contengono il testo"));
-        m_correct = check(w, "cboCorreggi",
-            plat::txt("TSelectDB_DLG_CorreggiIlFileConLoStessoNumDiSperat",
-                "Correggi il file con lo stesso num. di speratori"));
-        m_disableOptimize = check(w, "cboDisableOptimize",
-            plat::txt("TSelectDB_DLG_DisabilitaAnalyzeFile", "disabilita analyze file "));
-        m_fieldSizeLabel = new QLabel(plat::txt("TSelectDB_DLG_FieldSize", "Field size"), w);
-        m_fieldSize = spin(w, "LS1", 50, 4000, 255);
-        m_script
-            = check(w, "FileScript", plat::txt("TSelectDB_DLG_FileWithScript", "File with script"));
-        auto* create = button(w, "Button7",
-            plat::txt("TSelectDB_DLG_CreaTabellaDestinazione", "Crea tabella destinazione"));
-        m_createButtons << create;
-        f->addRow(plat::txt("TSelectDB_DLG_SeparatoreCampi", "Separatore campi"), sepRow);
-        f->addRow(plat::txt("TSelectDB_DLG_DelimitatoreTesto", "Delimitatore Testo"), m_delimiter);
-        f->addRow(m_withNames);
-        f->addRow(plat::txt("TSelectDB_DLG_IgnoraLePrimeNRighe", "Ignora le prime N.righe"),
-            m_ignoreRows);
-        f->addRow(plat::txt("TSelectDB_DLG_FiltriFileSecondariSeparareDa",
-                      "Filtri file secondari (separare da ;)"),
-            m_csvFilter);
-        f->addRow(plat::txt("TSelectDB_DLG_SoloLeRigheCheInizianoConIlTesto",
-                      "Solo le righe che iniziano con il testo"),
-            m_lineFilter);
-        f->addRow(m_allPos);
-        f->addRow(m_correct);
-        f->addRow(m_disableOptimize);
-        f->addRow(m_fieldSizeLabel, m_fieldSize);
-        f->addRow(m_script);
-        f->addRow(create);
-        connect(m_tab, &QCheckBox::toggled, m_separator,
-            [this](bool on) { m_separator->setVisible(!on); });
-        connect(m_disableOptimize, &QCheckBox::toggled, this, [this](bool on) {
-            m_fieldSize->setVisible(on);
-            m_fieldSizeLabel->setVisible(on);
-        });
-        connect(m_allPos, &QCheckBox::toggled, this, [this](bool on) {
-            if (on)
-                m_correct->setChecked(false);
-        });
-        connect(m_correct, &QCheckBox::toggled, this, [this](bool on) {
-            if (on)
-                m_allPos->setChecked(false);
-        });
-        connect(create, &QPushButton::clicked, this, [this] { Button7Click(); });
-    }
-    // "Rest"
-    {
-        QWidget* w = page("Rest");
-        auto* f = new QFormLayout(w);
-        m_restUrl = edit(w, "EURL");
-        m_restUrl->setToolTip(plat::txt("TSelectDB_DLG_Http127001", "http://127.0.0.1"));
-        m_restPort = edit(w, "EPort");
-        m_restPort->setToolTip(QStringLiteral("8080"));
-        m_restKey = edit(w, "EApyKey", true);
-        auto* profRow = new QHBoxLayout;
-        m_restProfile = edit(w, "EProfilo");
-        auto* prof = button(w, "Button13", QStringLiteral(".."));
-        prof->setMaximumWidth(32);
-        profRow->addWidget(m_restProfile);
-        profRow->addWidget(prof);
-        m_restCatalog = edit(w, "ECatalogoRest");
-        m_restSchema = edit(w, "ESchemaRest");
-        m_restPage = spin(w, "Paginazione", -1, 3000, 0, 50);
-        m_restThreads = spin(w, "Thread", 1, 20, 5);
-        auto* proxy
-            = check(w, "ProxySetting", plat::txt("TSelectDB_DLG_ProxySetting", "Proxy Setting"));
-        proxy->setEnabled(false);
-        m_restLocalSql
-            = check(w, "UseLocalSQL", plat::txt("TSelectDB_DLG_UseLOCALSQL", "Use LOCAL SQL"));
-        m_restNoJson = check(w, "NotUseJSON",
-            plat::txt("TSelectDB_DLG_NotUseFiredacJSONFormat", "Not Use Firedac JSON Format"));
-        auto* buttons = new QHBoxLayout;
-        auto* defaults
-            = button(w, "Button10", plat::txt("TSelectDB_DLG_DefaultParams", "Default Params"));
-        auto* test = button(w, "Button12", plat::txt("TSelectDB_DLG_Test", "Test"));
-        buttons->addWidget(defaults);
-        buttons->addWidget(test);
-        buttons->addStretch();
-        f->addRow(QStringLiteral("URL"), m_restUrl);
-        f->addRow(plat::txt("TSelectDB_DLG_Port", "Port"), m_restPort);
-        f->addRow(plat::txt("TSelectDB_DLG_ApyKey", "ApyKey"), m_restKey);
-        f->addRow(plat::txt("TSelectDB_DLG_Profilo", "Profilo"), profRow);
-        f->addRow(plat::txt("TSelectDB_DLG_Catalogo", "Catalogo"), m_restCatalog);
-        f->addRow(plat::txt("TSelectDB_DLG_Schema", "Schema"), m_restSchema);
-        f->addRow(plat::txt("TSelectDB_DLG_Paginazione", "Paginazione"), m_restPage);
-        f->addRow(plat::txt("TSelectDB_DLG_Thread", "Thread"), m_restThreads);
-        f->addRow(proxy);
-        f->addRow(m_restLocalSql);
-        f->addRow(m_restNoJson);
-        f->addRow(buttons);
-        connect(defaults, &QPushButton::clicked, this, [this] { Button10Click(); });
-        connect(test, &QPushButton::clicked, this, [this] { Button12Click(); });
-        connect(prof, &QPushButton::clicked, this, [this] { Button13Click(); });
-    }
-    // "Firebase"
-    {
-        QWidget* w = page("Firebase");
-        auto* f = new QFormLayout(w);
-        m_fbEmail = edit(w, "eEmail");
-        m_fbPassword = edit(w, "ePassword", true);
-        m_fbApiKey = edit(w, "eApiKey");
-        m_fbUrl = edit(w, "eDatabaseURL");
-        m_fbRoot = edit(w, "eRoot");
-        m_fbRoot->setText(QStringLiteral("users"));
-        m_fbDepth = spin(w, "ElementsDepth", 1, 10, 1);
-        auto* test = button(w, "Button9", plat::txt("TSelectDB_DLG_Test", "Test"));
-        auto* create = button(w, "Button8",
-            plat::txt("TSelectDB_DLG_CreaSchemaDestinazioneNellaCartellaD",
-                "   Crea schema destinazione nella cartella database name   "));
-        m_createButtons << create;
-        f->addRow(plat::txt("TSelectDB_DLG_Email", "Email"), m_fbEmail);
-        f->addRow(plat::txt("TSelectDB_DLG_Password", "Password"), m_fbPassword);
-        f->addRow(plat::txt("TSelectDB_DLG_ApiKey", "ApiKey"), m_fbApiKey);
-        f->addRow(plat::txt("TSelectDB_DLG_DatabaseURL", "Database URL"), m_fbUrl);
-        f->addRow(plat::txt("TSelectDB_DLG_RootNode", "Root Node"), m_fbRoot);
-        f->addRow(plat::txt("TSelectDB_DLG_ElementsDepth", "ElementsDepth"), m_fbDepth);
-        f->addRow(test);
-        f->addRow(create);
-        connect(test, &QPushButton::clicked, this, [this] { Button9Click(); });
-        connect(create, &QPushButton::clicked, this, [this] { Button7Click(); });
-    }
-    // "XML"
-    {
-        QWidget* w = page("Xml");
-        auto* f = new QVBoxLayout(w);
-        m_xmlAnalyze
-            = check(w, "AnalizeText", plat::txt("TSelectDB_DLG_AnalizeText", "Analize Text"), true);
-        m_xmlDup = check(
-            w, "TagDuplicati", plat::txt("TSelectDB_DLG_TagCheckDuplicati", "Tag Check duplicati"));
-        f->addWidget(m_xmlAnalyze);
-        f->addWidget(m_xmlDup);
-        f->addStretch();
-    }
-    // "CDATA"
-    {
-        QWidget* w = page("CData");
-        auto* f = new QVBoxLayout(w);
-        auto* bar = new QHBoxLayout;
-        auto* bar2 = new QHBoxLayout;
-        for (int i = 0; i < 15; ++i) {
-            auto* b = new QToolButton(w);
-            b->setObjectName(QStringLiteral("TExcel%1").arg(i));
-            b->setText(QString::fromLatin1(kCData[i].hint));
-            b->setToolTip(QString::fromLatin1(kCData[i].hint));
-            connect(b, &QToolButton::clicked, this, [this, i] { TExcelClick(i); });
-            (i < 8 ? bar : bar2)->addWidget(b);
-        }
-        bar->addStretch();
-        bar2->addStretch();
-        m_cdataDriver = new QLabel(w);
-        m_cdataDriver->setObjectName(QStringLiteral("LDriverCData"));
-        auto* other
-            = button(w, "Button14", plat::txt("TSelectDB_DLG_FiredacOther", "Firedac other.."));
-        m_cdataTest = button(w, "Button15", plat::txt("TSelectDB_DLG_Test", "Test"));
-        m_cdataTest->setVisible(false);
-        f->addLayout(bar);
-        f->addLayout(bar2);
-        f->addWidget(m_cdataDriver);
-        auto* config = new TWbLabel(plat::txt("TSelectDB_DLG_CDataConfig", "CData Config"),
-            kMakerSite, TURLType::lnHttps, w);
-        config->setObjectName(QStringLiteral("CDataConfig"));
-        f->addWidget(config);
-        auto* row = new QHBoxLayout;
-        row->addWidget(other);
-        row->addWidget(m_cdataTest);
-        row->addStretch();
-        f->addLayout(row);
-        f->addStretch();
-        connect(other, &QPushButton::clicked, this, [this] { Button14Click(); });
-        connect(m_cdataTest, &QPushButton::clicked, this, [this] { Button15Click(); });
-    }
-    // "Txt "
-    {
-        QWidget* w = page("Txt");
-        auto* f = new QFormLayout(w);
-        auto* row = new QHBoxLayout;
-        auto* nuovo
-            = button(w, "Button5", plat::txt("TSelectDB_DLG_NuovoTracciato", "Nuovo tracciato"));
-        auto* usa = button(w, "Button6",
-            plat::txt("TSelectDB_DLG_UsaTracciatoEsistente", "Usa tracciato esistente"));
-        row->addWidget(nuovo);
-        row->addWidget(usa);
-        row->addStretch();
-        m_layoutLabel = new QLabel(w);
-        m_layoutLabel->setObjectName(QStringLiteral("LTracciato"));
-        m_txtFilter = edit(w, "EFilterTxt");
-        f->addRow(row);
-        f->addRow(m_layoutLabel);
-        f->addRow(plat::txt("TSelectDB_DLG_FiltroFileOltreTxtSeparareDa",
-                      "Filtro file oltre *.txt (separare da ;)"),
-            m_txtFilter);
-        connect(nuovo, &QPushButton::clicked, this, [this] { Button5Click(); });
-        connect(usa, &QPushButton::clicked, this, [this] { Button6Click(); });
-    }
-    // "MemTable"
-    {
-        QWidget* w = page("MemTable");
-        auto* f = new QFormLayout(w);
-        m_memFilter = edit(w, "EFilterMem");
-        m_memFilter->setText(QStringLiteral("*.mem"));
-        auto* create = button(w, "Button16",
-            plat::txt("TSelectDB_DLG_CreaTabellaDestinazione", "Crea tabella destinazione"));
-        m_createButtons << create;
-        f->addRow(plat::txt("TSelectDB_DLG_FiltriFileSecondariSeparareDa",
-                      "Filtri file secondari (separare da ;)"),
-            m_memFilter);
-        f->addRow(create);
-        connect(create, &QPushButton::clicked, this, [this] { Button7Click(); });
-    }
-    // "JSON"
-    {
-        QWidget* w = page("Json");
-        auto* f = new QFormLayout(w);
-        m_jsonFile = check(w, "JFile", plat::txt("TSelectDB_DLG_JSonFile", "JSon File"), true);
-        m_jsonConfig = button(
-            w, "ConfigAPIREST", plat::txt("TSelectDB_DLG_ConfigAPIREST", "Config API REST"));
-        m_jsonConfig->setEnabled(false);
-        m_jsonMemo = new QPlainTextEdit(w);
-        m_jsonMemo->setEnabled(false);
-        m_jsonMemo->setMaximumHeight(80);
-        m_jsonExt = edit(w, "EJsonExt");
-        m_jsonExt->setText(QStringLiteral("*.json"));
-        f->addRow(m_jsonFile);
-        f->addRow(QStringLiteral("*.json"), m_jsonExt);
-        f->addRow(m_jsonConfig);
-        f->addRow(m_jsonMemo);
-        connect(m_jsonFile, &QCheckBox::toggled, this, [this](bool on) {
-            m_jsonExt->setVisible(on);
-            m_jsonConfig->setEnabled(!on);
-            m_jsonMemo->setEnabled(!on);
-        });
-    }
-    left->addWidget(m_pages, 1);
-    m_driverNote = new QLabel(this);
-    m_driverNote->setObjectName(QStringLiteral("LDriverNote"));
-    m_driverNote->setWordWrap(true);
-    m_driverNote->setStyleSheet(QStringLiteral("color: #b00020"));
-    left->addWidget(m_driverNote);
-    body->addLayout(left, 3);
+// The page of "Firedac ".
+void TSelectDB_DLG::buildFiredacPage()
+{
+    QWidget* w = addPage("Firedac");
+    auto* f = new QFormLayout(w);
+    m_EUser = edit(w, "EUser");
+    m_EPass = edit(w, "EPass", true);
+    auto* catalog = new DropDownCombo(w);
+    catalog->onDropDown = [this] { ECatalogoDropDown(); };
+    m_ECatalogo = catalog;
+    m_ECatalogo->setObjectName(QStringLiteral("ECatalogo"));
+    m_ECatalogo->setEditable(true);
+    auto* schema = new DropDownCombo(w);
+    schema->onDropDown = [this] { ESchemaDropDown(); };
+    m_ESchema = schema;
+    m_ESchema->setObjectName(QStringLiteral("ESchema"));
+    m_ESchema->setEditable(true);
+    m_Params = new QPlainTextEdit(w);
+    m_Params->setObjectName(QStringLiteral("Params"));
+    m_Params->setPlaceholderText(
+        plat::txt("TSelectDB_DLG_Server127001Port5432", "Server=127.0.0.1\nPort=5432"));
+    m_Params->setMaximumHeight(80);
+    m_ListBox1 = new QListWidget(w);
+    m_ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    m_ListBox1->setMaximumHeight(90);
+    auto* buttons = new QHBoxLayout;
+    auto* test = button(w, "Button3", plat::txt("TSelectDB_DLG_Test", "Test"));
+    auto* params = button(w, "Button4", plat::txt("TSelectDB_DLG_Parametri", "Parametri"));
+    buttons->addWidget(params);
+    buttons->addWidget(test);
+    buttons->addStretch();
+    f->addRow(plat::txt("TSelectDB_DLG_UserName", "User Name"), m_EUser);
+    f->addRow(plat::txt("TSelectDB_DLG_Password", "Password"), m_EPass);
+    f->addRow(plat::txt("TSelectDB_DLG_Catalogo", "Catalogo"), m_ECatalogo);
+    f->addRow(plat::txt("TSelectDB_DLG_Schema", "Schema"), m_ESchema);
+    f->addRow(plat::txt("TSelectDB_DLG_AltriParametri", "Altri parametri"), m_Params);
+    f->addRow(buttons);
+    f->addRow(m_ListBox1);
+    connect(test, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(params, &QPushButton::clicked, this, [this] { Button4Click(); });
+}
 
+// The page of "Csv,Txt".
+void TSelectDB_DLG::buildCsvPage()
+{
+    QWidget* w = addPage("Csv");
+    auto* f = new QFormLayout(w);
+    auto* sepRow = new QHBoxLayout;
+    m_separator = edit(w, "Edit1");
+    m_separator->setMaximumWidth(60);
+    m_tab = check(w, "VK_TAB", txt("TSelectDB_DLG.VK_TAB", "Tabulazione"));
+    sepRow->addWidget(m_separator);
+    sepRow->addWidget(m_tab);
+    sepRow->addStretch();
+    m_delimiter = edit(w, "Edit2");
+    m_delimiter->setMaximumWidth(60);
+    m_withNames = check(
+        w, "CheckBox1", plat::txt("TSelectDB_DLG_1RigaNomiCampi", "1 riga nomi campi"), true);
+    m_ignoreRows = spin(w, "IgnoreRows", 0, 100, 0);
+    m_csvFilter = edit(w, "EFilterCSV");
+    m_lineFilter = edit(w, "EFiltroCSV");
+    m_allPos = check(w, "cboAllPos",
+        plat::txt("TSelectDB_DLG_OppureCheContengonoIlTesto", "oppure che contengono il testo"));
+    m_correct = check(w, "cboCorreggi",
+        plat::txt("TSelectDB_DLG_CorreggiIlFileConLoStessoNumDiSperat",
+            "Correggi il file con lo stesso num. di speratori"));
+    m_disableOptimize = check(w, "cboDisableOptimize",
+        plat::txt("TSelectDB_DLG_DisabilitaAnalyzeFile", "disabilita analyze file "));
+    m_fieldSizeLabel = new QLabel(plat::txt("TSelectDB_DLG_FieldSize", "Field size"), w);
+    m_fieldSize = spin(w, "LS1", 50, 4000, 255);
+    m_script
+        = check(w, "FileScript", plat::txt("TSelectDB_DLG_FileWithScript", "File with script"));
+    auto* create = button(w, "Button7",
+        plat::txt("TSelectDB_DLG_CreaTabellaDestinazione", "Crea tabella destinazione"));
+    m_createButtons << create;
+    f->addRow(plat::txt("TSelectDB_DLG_SeparatoreCampi", "Separatore campi"), sepRow);
+    f->addRow(plat::txt("TSelectDB_DLG_DelimitatoreTesto", "Delimitatore Testo"), m_delimiter);
+    f->addRow(m_withNames);
+    f->addRow(
+        plat::txt("TSelectDB_DLG_IgnoraLePrimeNRighe", "Ignora le prime N.righe"), m_ignoreRows);
+    f->addRow(plat::txt("TSelectDB_DLG_FiltriFileSecondariSeparareDa",
+                  "Filtri file secondari (separare da ;)"),
+        m_csvFilter);
+    f->addRow(plat::txt("TSelectDB_DLG_SoloLeRigheCheInizianoConIlTesto",
+                  "Solo le righe che iniziano con il testo"),
+        m_lineFilter);
+    f->addRow(m_allPos);
+    f->addRow(m_correct);
+    f->addRow(m_disableOptimize);
+    f->addRow(m_fieldSizeLabel, m_fieldSize);
+    f->addRow(m_script);
+    f->addRow(create);
+    connect(
+        m_tab, &QCheckBox::toggled, m_separator, [this](bool on) { m_separator->setVisible(!on); });
+    connect(m_disableOptimize, &QCheckBox::toggled, this, [this](bool on) {
+        m_fieldSize->setVisible(on);
+        m_fieldSizeLabel->setVisible(on);
+    });
+    connect(m_allPos, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_correct->setChecked(false);
+    });
+    connect(m_correct, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_allPos->setChecked(false);
+    });
+    connect(create, &QPushButton::clicked, this, [this] { Button7Click(); });
+}
+
+// The page of "Rest".
+void TSelectDB_DLG::buildRestPage()
+{
+    QWidget* w = addPage("Rest");
+    auto* f = new QFormLayout(w);
+    m_restUrl = edit(w, "EURL");
+    m_restUrl->setToolTip(plat::txt("TSelectDB_DLG_Http127001", "http://127.0.0.1"));
+    m_restPort = edit(w, "EPort");
+    m_restPort->setToolTip(QStringLiteral("8080"));
+    m_restKey = edit(w, "EApyKey", true);
+    auto* profRow = new QHBoxLayout;
+    m_restProfile = edit(w, "EProfilo");
+    auto* prof = button(w, "Button13", QStringLiteral(".."));
+    prof->setMaximumWidth(32);
+    profRow->addWidget(m_restProfile);
+    profRow->addWidget(prof);
+    m_restCatalog = edit(w, "ECatalogoRest");
+    m_restSchema = edit(w, "ESchemaRest");
+    m_restPage = spin(w, "Paginazione", -1, 3000, 0, 50);
+    m_restThreads = spin(w, "Thread", 1, 20, 5);
+    auto* proxy
+        = check(w, "ProxySetting", plat::txt("TSelectDB_DLG_ProxySetting", "Proxy Setting"));
+    proxy->setEnabled(false);
+    m_restLocalSql
+        = check(w, "UseLocalSQL", plat::txt("TSelectDB_DLG_UseLOCALSQL", "Use LOCAL SQL"));
+    m_restNoJson = check(w, "NotUseJSON",
+        plat::txt("TSelectDB_DLG_NotUseFiredacJSONFormat", "Not Use Firedac JSON Format"));
+    auto* buttons = new QHBoxLayout;
+    auto* defaults
+        = button(w, "Button10", plat::txt("TSelectDB_DLG_DefaultParams", "Default Params"));
+    auto* test = button(w, "Button12", plat::txt("TSelectDB_DLG_Test", "Test"));
+    buttons->addWidget(defaults);
+    buttons->addWidget(test);
+    buttons->addStretch();
+    f->addRow(QStringLiteral("URL"), m_restUrl);
+    f->addRow(plat::txt("TSelectDB_DLG_Port", "Port"), m_restPort);
+    f->addRow(plat::txt("TSelectDB_DLG_ApyKey", "ApyKey"), m_restKey);
+    f->addRow(plat::txt("TSelectDB_DLG_Profilo", "Profilo"), profRow);
+    f->addRow(plat::txt("TSelectDB_DLG_Catalogo", "Catalogo"), m_restCatalog);
+    f->addRow(plat::txt("TSelectDB_DLG_Schema", "Schema"), m_restSchema);
+    f->addRow(plat::txt("TSelectDB_DLG_Paginazione", "Paginazione"), m_restPage);
+    f->addRow(plat::txt("TSelectDB_DLG_Thread", "Thread"), m_restThreads);
+    f->addRow(proxy);
+    f->addRow(m_restLocalSql);
+    f->addRow(m_restNoJson);
+    f->addRow(buttons);
+    connect(defaults, &QPushButton::clicked, this, [this] { Button10Click(); });
+    connect(test, &QPushButton::clicked, this, [this] { Button12Click(); });
+    connect(prof, &QPushButton::clicked, this, [this] { Button13Click(); });
+}
+
+// The page of "Firebase".
+void TSelectDB_DLG::buildFirebasePage()
+{
+    QWidget* w = addPage("Firebase");
+    auto* f = new QFormLayout(w);
+    m_fbEmail = edit(w, "eEmail");
+    m_fbPassword = edit(w, "ePassword", true);
+    m_fbApiKey = edit(w, "eApiKey");
+    m_fbUrl = edit(w, "eDatabaseURL");
+    m_fbRoot = edit(w, "eRoot");
+    m_fbRoot->setText(QStringLiteral("users"));
+    m_fbDepth = spin(w, "ElementsDepth", 1, 10, 1);
+    auto* test = button(w, "Button9", plat::txt("TSelectDB_DLG_Test", "Test"));
+    auto* create = button(w, "Button8",
+        plat::txt("TSelectDB_DLG_CreaSchemaDestinazioneNellaCartellaD",
+            "   Crea schema destinazione nella cartella database name   "));
+    m_createButtons << create;
+    f->addRow(plat::txt("TSelectDB_DLG_Email", "Email"), m_fbEmail);
+    f->addRow(plat::txt("TSelectDB_DLG_Password", "Password"), m_fbPassword);
+    f->addRow(plat::txt("TSelectDB_DLG_ApiKey", "ApiKey"), m_fbApiKey);
+    f->addRow(plat::txt("TSelectDB_DLG_DatabaseURL", "Database URL"), m_fbUrl);
+    f->addRow(plat::txt("TSelectDB_DLG_RootNode", "Root Node"), m_fbRoot);
+    f->addRow(plat::txt("TSelectDB_DLG_ElementsDepth", "ElementsDepth"), m_fbDepth);
+    f->addRow(test);
+    f->addRow(create);
+    connect(test, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(create, &QPushButton::clicked, this, [this] { Button7Click(); });
+}
+
+// The page of "XML".
+void TSelectDB_DLG::buildXmlPage()
+{
+    QWidget* w = addPage("Xml");
+    auto* f = new QVBoxLayout(w);
+    m_xmlAnalyze
+        = check(w, "AnalizeText", plat::txt("TSelectDB_DLG_AnalizeText", "Analize Text"), true);
+    m_xmlDup = check(
+        w, "TagDuplicati", plat::txt("TSelectDB_DLG_TagCheckDuplicati", "Tag Check duplicati"));
+    f->addWidget(m_xmlAnalyze);
+    f->addWidget(m_xmlDup);
+    f->addStretch();
+}
+
+// The page of "CDATA".
+void TSelectDB_DLG::buildCDataPage()
+{
+    QWidget* w = addPage("CData");
+    auto* f = new QVBoxLayout(w);
+    auto* bar = new QHBoxLayout;
+    auto* bar2 = new QHBoxLayout;
+    for (int i = 0; i < 15; ++i) {
+        auto* b = new QToolButton(w);
+        b->setObjectName(QStringLiteral("TExcel%1").arg(i));
+        b->setText(QString::fromLatin1(kCData[i].hint));
+        b->setToolTip(QString::fromLatin1(kCData[i].hint));
+        connect(b, &QToolButton::clicked, this, [this, i] { TExcelClick(i); });
+        (i < 8 ? bar : bar2)->addWidget(b);
+    }
+    bar->addStretch();
+    bar2->addStretch();
+    m_cdataDriver = new QLabel(w);
+    m_cdataDriver->setObjectName(QStringLiteral("LDriverCData"));
+    auto* other = button(w, "Button14", plat::txt("TSelectDB_DLG_FiredacOther", "Firedac other.."));
+    m_cdataTest = button(w, "Button15", plat::txt("TSelectDB_DLG_Test", "Test"));
+    m_cdataTest->setVisible(false);
+    f->addLayout(bar);
+    f->addLayout(bar2);
+    f->addWidget(m_cdataDriver);
+    auto* config = new TWbLabel(
+        plat::txt("TSelectDB_DLG_CDataConfig", "CData Config"), kMakerSite, TURLType::lnHttps, w);
+    config->setObjectName(QStringLiteral("CDataConfig"));
+    f->addWidget(config);
+    auto* row = new QHBoxLayout;
+    row->addWidget(other);
+    row->addWidget(m_cdataTest);
+    row->addStretch();
+    f->addLayout(row);
+    f->addStretch();
+    connect(other, &QPushButton::clicked, this, [this] { Button14Click(); });
+    connect(m_cdataTest, &QPushButton::clicked, this, [this] { Button15Click(); });
+}
+
+// The page of "Txt ".
+void TSelectDB_DLG::buildTxtPage()
+{
+    QWidget* w = addPage("Txt");
+    auto* f = new QFormLayout(w);
+    auto* row = new QHBoxLayout;
+    auto* nuovo
+        = button(w, "Button5", plat::txt("TSelectDB_DLG_NuovoTracciato", "Nuovo tracciato"));
+    auto* usa = button(
+        w, "Button6", plat::txt("TSelectDB_DLG_UsaTracciatoEsistente", "Usa tracciato esistente"));
+    row->addWidget(nuovo);
+    row->addWidget(usa);
+    row->addStretch();
+    m_layoutLabel = new QLabel(w);
+    m_layoutLabel->setObjectName(QStringLiteral("LTracciato"));
+    m_txtFilter = edit(w, "EFilterTxt");
+    f->addRow(row);
+    f->addRow(m_layoutLabel);
+    f->addRow(plat::txt("TSelectDB_DLG_FiltroFileOltreTxtSeparareDa",
+                  "Filtro file oltre *.txt (separare da ;)"),
+        m_txtFilter);
+    connect(nuovo, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(usa, &QPushButton::clicked, this, [this] { Button6Click(); });
+}
+
+// The page of "MemTable".
+void TSelectDB_DLG::buildMemTablePage()
+{
+    QWidget* w = addPage("MemTable");
+    auto* f = new QFormLayout(w);
+    m_memFilter = edit(w, "EFilterMem");
+    m_memFilter->setText(QStringLiteral("*.mem"));
+    auto* create = button(w, "Button16",
+        plat::txt("TSelectDB_DLG_CreaTabellaDestinazione", "Crea tabella destinazione"));
+    m_createButtons << create;
+    f->addRow(plat::txt("TSelectDB_DLG_FiltriFileSecondariSeparareDa",
+                  "Filtri file secondari (separare da ;)"),
+        m_memFilter);
+    f->addRow(create);
+    connect(create, &QPushButton::clicked, this, [this] { Button7Click(); });
+}
+
+// The page of "JSON".
+void TSelectDB_DLG::buildJsonPage()
+{
+    QWidget* w = addPage("Json");
+    auto* f = new QFormLayout(w);
+    m_jsonFile = check(w, "JFile", plat::txt("TSelectDB_DLG_JSonFile", "JSon File"), true);
+    m_jsonConfig
+        = button(w, "ConfigAPIREST", plat::txt("TSelectDB_DLG_ConfigAPIREST", "Config API REST"));
+    m_jsonConfig->setEnabled(false);
+    m_jsonMemo = new QPlainTextEdit(w);
+    m_jsonMemo->setEnabled(false);
+    m_jsonMemo->setMaximumHeight(80);
+    m_jsonExt = edit(w, "EJsonExt");
+    m_jsonExt->setText(QStringLiteral("*.json"));
+    f->addRow(m_jsonFile);
+    f->addRow(QStringLiteral("*.json"), m_jsonExt);
+    f->addRow(m_jsonConfig);
+    f->addRow(m_jsonMemo);
+    connect(m_jsonFile, &QCheckBox::toggled, this, [this](bool on) {
+        m_jsonExt->setVisible(on);
+        m_jsonConfig->setEnabled(!on);
+        m_jsonMemo->setEnabled(!on);
+    });
+}
+
+// The help beside the fields and its link.
+void TSelectDB_DLG::buildHelp(QHBoxLayout& body)
+{
     auto* right = new QVBoxLayout;
     m_help = new QPlainTextEdit(this);
     m_help->setObjectName(QStringLiteral("Memo1"));
@@ -528,23 +586,7 @@ void TSelectDB_DLG::build()
         = new TWbLabel(txt("SDB_W1", "Maggiori informazioni"), kMakerSite, TURLType::lnHttps, this);
     m_link->setObjectName(QStringLiteral("W1"));
     right->addWidget(m_help, 1);
-    body->addLayout(right, 2);
-    root->addLayout(body, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_link);
-    auto* ok = button(this, "Button1", plat::txt("TSelectDB_DLG_Conferma", "Conferma"));
-    auto* cancel = button(this, "Button2", plat::txt("TSelectDB_DLG_Annulla", "Annulla"));
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    m_kindBinding = std::make_unique<ComboChoiceList>(m_cboOrg);
-    m_odbcBinding = std::make_unique<ComboChoiceList>(m_cboODBC);
+    body.addLayout(right, 2);
 }
 
 void TSelectDB_DLG::FormShow()

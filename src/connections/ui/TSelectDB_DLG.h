@@ -17,6 +17,7 @@
 class ChoiceList;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,6 +26,7 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class TImporter;
 class TWbLabel;
 
@@ -77,6 +79,20 @@ protected:
 
 private:
     void build();
+    // The steps of build, a group of controls or a kind's page each.
+    void buildKindButtons();
+    void buildDriverRows(QVBoxLayout& left);
+    QWidget* addPage(const char* name);
+    void buildFiredacPage();
+    void buildCsvPage();
+    void buildRestPage();
+    void buildFirebasePage();
+    void buildXmlPage();
+    void buildCDataPage();
+    void buildTxtPage();
+    void buildMemTablePage();
+    void buildJsonPage();
+    void buildHelp(QHBoxLayout& body);
     void FormShow();
     void showPage(selection::Page page);
     void fillOptions(const selection::TextOptions& o);

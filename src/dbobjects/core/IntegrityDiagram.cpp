@@ -114,25 +114,37 @@ IntegrityDiagram readIntegrityDiagram(
     return diagram;
 }
 
-IntegrityArrangement loadIntegrityArrangement(ProjectDocument& project, bool originSide)
+IntegrityArrangement loadDiagramFields(
+    ProjectDocument& project, const QString& textField, const QString& scaleField)
 {
     IntegrityArrangement a;
     plat::MemTable& t = projectRecord(project);
-    project.LoadFromStream(a.text, t, textField(originSide));
-    const plat::Field* scale = t.FieldByName(scaleField(originSide));
+    project.LoadFromStream(a.text, t, textField);
+    const plat::Field* scale = t.FieldByName(scaleField);
     a.scale = scale->IsNull() ? 0 : scale->AsInteger();
     return a;
+}
+
+void saveDiagramFields(ProjectDocument& project, const QString& textField,
+    const QString& scaleField, const IntegrityArrangement& arrangement)
+{
+    plat::MemTable& t = projectRecord(project);
+    if (t.State() != plat::dsEdit && t.State() != plat::dsInsert)
+        t.Edit();
+    t.FieldByName(scaleField)->setAsInteger(arrangement.scale);
+    t.Post();
+    project.SaveToStream(arrangement.text, t, textField);
+}
+
+IntegrityArrangement loadIntegrityArrangement(ProjectDocument& project, bool originSide)
+{
+    return loadDiagramFields(project, textField(originSide), scaleField(originSide));
 }
 
 void saveIntegrityArrangement(
     ProjectDocument& project, bool originSide, const IntegrityArrangement& arrangement)
 {
-    plat::MemTable& t = projectRecord(project);
-    if (t.State() != plat::dsEdit && t.State() != plat::dsInsert)
-        t.Edit();
-    t.FieldByName(scaleField(originSide))->setAsInteger(arrangement.scale);
-    t.Post();
-    project.SaveToStream(arrangement.text, t, textField(originSide));
+    saveDiagramFields(project, textField(originSide), scaleField(originSide), arrangement);
 }
 
 } // namespace dbobjects

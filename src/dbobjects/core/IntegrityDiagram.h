@@ -80,4 +80,12 @@ IntegrityArrangement loadIntegrityArrangement(ProjectDocument& project, bool ori
 void saveIntegrityArrangement(
     ProjectDocument& project, bool originSide, const IntegrityArrangement& arrangement);
 
+// A diagram kept in two fields of the project record, its text and its zoom steps: what the
+// integrity and the documentation diagrams share. The record is made when the project has
+// none; a field without a value reads as an empty text or 0 steps.
+IntegrityArrangement loadDiagramFields(
+    ProjectDocument& project, const QString& textField, const QString& scaleField);
+void saveDiagramFields(ProjectDocument& project, const QString& textField,
+    const QString& scaleField, const IntegrityArrangement& arrangement);
+
 } // namespace dbobjects

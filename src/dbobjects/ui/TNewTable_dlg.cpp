@@ -125,6 +125,22 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     setObjectName(QStringLiteral("NewTable_dlg"));
     setWindowTitle(plat::txt("TNewTable_dlg_Caption", "Nuova tabella"));
 
+    setupTables();
+    buildFieldsPage();
+    buildListPage();
+    buildScriptPanel();
+    QHBoxLayout* bottom = buildBottomRow();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Stack, 1);
+    layout->addWidget(Memo2);
+    layout->addLayout(bottom);
+    resize(900, 560);
+    FillTypeList(false);
+}
+
+// The field grid's table and the type mapping's.
+void TNewTable_dlg::setupTables()
+{
     dbobjects::createNewTableGrid(*m_grid);
     m_grid->AfterInsert = [](plat::DataSet& ds) {
         ds.FieldByName(QStringLiteral("IDTIPO"))->setAsInteger(24);
@@ -170,8 +186,11 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
         ->setDisplayLabel(plat::txt("TNewTable_dlg_ColOrigine", "Origine"));
     m_mapping->FieldByName(QStringLiteral("IDTIPO"))
         ->setDisplayLabel(plat::txt("TNewTable_dlg_ColDestinazione", "Destinazione"));
+}
 
-    // ---- Page "Campi tabella" ----
+// The page "Campi tabella".
+void TNewTable_dlg::buildFieldsPage()
+{
     PageControl1 = new QTabWidget(this);
     auto* fieldsPage = new QWidget(PageControl1);
     DBGrid1 = fieldrows::makeGrid(fieldsPage, m_grid.get(), this, m_gridModel);
@@ -263,8 +282,11 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     fieldsLayout->addWidget(DBGrid1, 1);
     fieldsLayout->addLayout(side);
     PageControl1->addTab(fieldsPage, plat::txt("TNewTable_dlg_PageFields", "Campi tabella"));
+}
 
-    // ---- Page "Crea da lista" ----
+// The page "Crea da lista".
+void TNewTable_dlg::buildListPage()
+{
     auto* listPage = new QWidget(PageControl1);
     fieldrows::makeListInputs(listPage, Memo1, ComboBox1, CheckBox1, Edit2);
     Edit1 = new QLineEdit(QStringLiteral("255"), listPage);
@@ -298,8 +320,11 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     listLayout->addWidget(Memo1, 1);
     listLayout->addLayout(listOptions);
     PageControl1->addTab(listPage, plat::txt("TNewTable_dlg_PageList", "Crea da lista"));
+}
 
-    // ---- The script panel ----
+// The script panel in place of the pages, and the message line.
+void TNewTable_dlg::buildScriptPanel()
+{
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     SynMemo1 = new TSynMemoSQL(Panel1);
@@ -327,8 +352,11 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
     Memo2->setMaximumHeight(90);
+}
 
-    // ---- Bottom row ----
+// The bottom row: the file options and the buttons.
+QHBoxLayout* TNewTable_dlg::buildBottomRow()
+{
     CheckBox3
         = new QCheckBox(plat::txt("TNewTable_dlg_AsBin", "Crea come file tabella .bin"), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
@@ -363,13 +391,7 @@ TNewTable_dlg::TNewTable_dlg(QWidget* parent)
     bottom->addStretch(1);
     bottom->addWidget(Button1);
     bottom->addWidget(Button2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Stack, 1);
-    layout->addWidget(Memo2);
-    layout->addLayout(bottom);
-    resize(900, 560);
-    FillTypeList(false);
+    return bottom;
 }
 
 TNewTable_dlg::~TNewTable_dlg()

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
 class ProjectLink;
 class QCheckBox;
 class QComboBox;
@@ -117,6 +118,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    void setupTables();
+    void buildFieldsPage();
+    void buildListPage();
+    void buildScriptPanel();
+    QHBoxLayout* buildBottomRow();
     void FillTypeList(bool mappedOnly);
     void structureFrom(plat::DataSet& source, bool reset);
     // Appends rows through the row checks; the first that fails is told and ends the command.

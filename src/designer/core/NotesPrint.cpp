@@ -1,5 +1,7 @@
 #include "designer/core/NotesPrint.h"
 
+#include "designer/core/PrintBands.h"
+
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldType.h"
@@ -61,29 +63,11 @@ plat::ReportTemplate report(
     head.objects << memo3;
     t.bands << head;
 
-    plat::ReportBand table;
-    table.kind = plat::BandKind::Master;
-    table.name = QStringLiteral("MasterData1");
-    table.heightMm = 6;
-    table.fill = 4227072; // red 0, green 128, blue 64
-    plat::ReportObject name;
-    name.name = QStringLiteral("frxDBDataset1NomeTabella");
-    name.field = QStringLiteral("NomeTabella");
-    name.widthMm = 190;
-    name.ink = plat::clWhite;
-    name.bold = true;
-    name.fontPx = 13;
-    table.objects << name;
-    t.bands << table;
+    t.bands << printbands::masterHeading(
+        QStringLiteral("frxDBDataset1NomeTabella"), QStringLiteral("NomeTabella"), true);
 
-    plat::ReportBand note;
-    note.kind = plat::BandKind::Detail;
-    note.name = QStringLiteral("DetailData1");
-    note.heightMm = 5;
-    note.stretch = true;
-    note.dataSet = &tblDettaglio;
-    note.detailField = QStringLiteral("ID");
-    note.masterField = QStringLiteral("ID");
+    plat::ReportBand note
+        = printbands::detailRows(&tblDettaglio, QStringLiteral("ID"), QStringLiteral("ID"));
     plat::ReportObject field;
     field.name = QStringLiteral("frxDBDataset2Field");
     field.field = QStringLiteral("Field");

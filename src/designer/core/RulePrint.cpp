@@ -1,5 +1,7 @@
 #include "designer/core/RulePrint.h"
 
+#include "designer/core/PrintBands.h"
+
 #include "endpoints/core/TImporter.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -138,28 +140,11 @@ plat::ReportTemplate report(plat::DataSet& phases, plat::MemTable& rows, const Q
     head.objects << memo1 << date;
     t.bands << head;
 
-    plat::ReportBand phase;
-    phase.kind = plat::BandKind::Master;
-    phase.name = QStringLiteral("MasterData1");
-    phase.heightMm = 6;
-    phase.fill = 4227072; // red 0, green 128, blue 64
-    plat::ReportObject name;
-    name.name = QStringLiteral("frxDBDataset1Name");
-    name.field = QStringLiteral("Name");
-    name.widthMm = 190;
-    name.ink = plat::clWhite;
-    name.fontPx = 13;
-    phase.objects << name;
-    t.bands << phase;
+    t.bands << printbands::masterHeading(
+        QStringLiteral("frxDBDataset1Name"), QStringLiteral("Name"), false);
 
-    plat::ReportBand rule;
-    rule.kind = plat::BandKind::Detail;
-    rule.name = QStringLiteral("DetailData1");
-    rule.heightMm = 5;
-    rule.stretch = true;
-    rule.dataSet = &rows;
-    rule.detailField = QStringLiteral("Nome");
-    rule.masterField = QStringLiteral("Name");
+    plat::ReportBand rule
+        = printbands::detailRows(&rows, QStringLiteral("Nome"), QStringLiteral("Name"));
     plat::ReportObject text;
     text.name = QStringLiteral("frxDBDataset2Regola");
     text.field = QStringLiteral("Regola");

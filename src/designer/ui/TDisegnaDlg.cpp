@@ -1,7 +1,5 @@
 #include "designer/ui/TDisegnaDlg.h"
 
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
 #include "dbobjects/core/MappingFiles.h"
 #include "dbobjects/core/TImportInfo.h"
 #include "dbobjects/core/TSQLConvert.h"
@@ -26,6 +24,8 @@
 #include "query/ui/TScrollBoxSQL.h"
 #include "query/ui/TTableFieldsDlg.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
 
 #include <QAbstractListModel>
 #include <QAction>
@@ -269,7 +269,36 @@ void TDisegnaDlg::build()
     auto* split = new QSplitter(Qt::Horizontal, this);
     top->addWidget(split, 1);
 
-    // The recent schema files.
+    QWidget* recent = buildRecentPanel(split);
+    buildObjectTree(split);
+    buildCentre(split);
+    // The right panel: the drawing modes and the field editor.
+    PageControl2 = new QTabWidget(split);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    auto* drawing = new QWidget(PageControl2);
+    buildDrawing(drawing);
+    PageControl2->addTab(drawing, txt("TDisegnaDlg_TabDrawing", "Drawing"));
+    auto* editor = new QWidget(PageControl2);
+    buildEditor(editor);
+    PageControl2->addTab(editor, txt("TDisegnaDlg_TabEdit", "Edit table"));
+
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 0);
+    split->setStretchFactor(2, 1);
+    split->setStretchFactor(3, 0);
+    recent->setMaximumWidth(250);
+    Panel1->setMaximumWidth(320);
+    PageControl2->setMaximumWidth(360);
+    split->setSizes({ 250, 220, 800, 330 });
+
+    connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { moveAll(true, v); });
+    connect(TrackBar2, &QSlider::valueChanged, this, [this](int v) { moveAll(false, v); });
+}
+
+// The recent schema files, and the file browser in their place when asked for: drives,
+// folders, the filter and the schema files of the folder.
+QWidget* TDisegnaDlg::buildRecentPanel(QSplitter* split)
+{
     auto* recent = new QWidget(split);
     recent->setObjectName(QStringLiteral("SplitView"));
     SplitView = recent;
@@ -393,8 +422,12 @@ void TDisegnaDlg::build()
     RecentModel->Drawing = TListRecentModel::TypeDrawing::schema;
     ListRecent1->setObjectName(QStringLiteral("ListRecent1"));
     rl->addWidget(ListRecent1, 1);
+    return recent;
+}
 
-    // The object tree of the origin or the destination.
+// The object tree of the origin or the destination.
+void TDisegnaDlg::buildObjectTree(QSplitter* split)
+{
     Panel1 = new QWidget(split);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* pl = new QVBoxLayout(Panel1);
@@ -409,8 +442,11 @@ void TDisegnaDlg::build()
     ListViewSQL1->SetSearchOrg(SearchOrg);
     pl->addWidget(ListViewSQL1, 1);
     Panel1->hide();
+}
 
-    // The centre: canvas, SQL, manual editors; the rule list below.
+// The centre: canvas, SQL, manual editors; the rule list below.
+void TDisegnaDlg::buildCentre(QSplitter* split)
+{
     auto* centre = new QWidget(split);
     auto* cl = new QVBoxLayout(centre);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -459,28 +495,6 @@ void TDisegnaDlg::build()
     WhiteBackground->setChecked(true);
     sl->addWidget(WhiteBackground);
     cl->addWidget(shift);
-
-    // The right panel: the drawing modes and the field editor.
-    PageControl2 = new QTabWidget(split);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    auto* drawing = new QWidget(PageControl2);
-    buildDrawing(drawing);
-    PageControl2->addTab(drawing, txt("TDisegnaDlg_TabDrawing", "Drawing"));
-    auto* editor = new QWidget(PageControl2);
-    buildEditor(editor);
-    PageControl2->addTab(editor, txt("TDisegnaDlg_TabEdit", "Edit table"));
-
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 0);
-    split->setStretchFactor(2, 1);
-    split->setStretchFactor(3, 0);
-    recent->setMaximumWidth(250);
-    Panel1->setMaximumWidth(320);
-    PageControl2->setMaximumWidth(360);
-    split->setSizes({ 250, 220, 800, 330 });
-
-    connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { moveAll(true, v); });
-    connect(TrackBar2, &QSlider::valueChanged, this, [this](int v) { moveAll(false, v); });
 }
 
 void TDisegnaDlg::buildMenus()

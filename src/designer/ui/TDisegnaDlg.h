@@ -182,6 +182,10 @@ protected:
 
 private:
     void build();
+    // The steps of building the window, a page or a group of controls each.
+    QWidget* buildRecentPanel(QSplitter* split);
+    void buildObjectTree(QSplitter* split);
+    void buildCentre(QSplitter* split);
     void buildMenus();
     void buildEditor(QWidget* page);
     void buildDrawing(QWidget* page);

@@ -1,6 +1,5 @@
 #include "designer/ui/TEditorPrg.h"
 
-#include "app/core/TMRUQV.h"
 #include "connections/ui/SelectionWidgets.h"
 #include "designer/ui/PhaseGridModel.h"
 #include "endpoints/core/SelectionSettings.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "runlog/core/TMemoReport.h"
+#include "widgets/core/TMRUQV.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -71,6 +71,19 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
     setWindowTitle(plat::txt("TEditorPrg_Caption", "Editor"));
     setSizeGripEnabled(true);
 
+    createControls();
+    buildRestPanel();
+    buildMenu();
+
+    arrange();
+    connectSignals();
+
+    updateState();
+}
+
+// The sides' grids, the buttons, the phase list and the log.
+void TEditorPrg::createControls()
+{
     for (int side : { Core::Origin, Core::Destination }) {
         m_general[side] = new PhaseGridModel(plat::txt("TEditorPrg_Param", "Param"), this);
         m_database[side] = new PhaseGridModel(plat::txt("TEditorPrg_ParamDB", "Param DB"), this);
@@ -111,8 +124,11 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
     Memo3->setObjectName(QStringLiteral("Memo3"));
     Memo3->setModel(&m_core.log());
     Memo3->setMaximumHeight(90);
+}
 
-    // The remote-table panel, over the phase area while it is shown.
+// The remote-table panel, over the phase area while it is shown.
+void TEditorPrg::buildRestPanel()
+{
     PREST = new QGroupBox(this);
     PREST->setObjectName(QStringLiteral("PREST"));
     Label6 = new QLabel(PREST);
@@ -171,10 +187,11 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
         l->addLayout(buttons);
     }
     PREST->setVisible(false);
+}
 
-    buildMenu();
-
-    // Layout: the file commands on top; the phase list left; the two sides side by side.
+// Layout: the file commands on top; the phase list left; the two sides side by side.
+void TEditorPrg::arrange()
+{
     auto* files = new QHBoxLayout;
     files->addWidget(Button1);
     files->addWidget(Button2);
@@ -238,7 +255,10 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
     layout->addWidget(split, 1);
     layout->addWidget(Memo3);
     resize(1200, 760);
+}
 
+void TEditorPrg::connectSignals()
+{
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(SaveAs, &QPushButton::clicked, this, [this] { SaveAsClick(); });
@@ -275,7 +295,6 @@ TEditorPrg::TEditorPrg(const QString& recentIni, QWidget* parent)
     };
     connect(Edit1, &QLineEdit::textEdited, this, typed);
     connect(Edit2, &QLineEdit::textEdited, this, typed);
-    updateState();
 }
 
 TEditorPrg::~TEditorPrg() = default;

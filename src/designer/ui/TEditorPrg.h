@@ -98,6 +98,11 @@ public:
     void done(int result) override;
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    void createControls();
+    void buildRestPanel();
+    void arrange();
+    void connectSignals();
     TEditorPrgCore m_core;
     QString m_recentIni;
     PhaseGridModel* m_general[2] = {};

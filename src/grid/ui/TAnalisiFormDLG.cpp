@@ -107,32 +107,7 @@ void TAnalisiFormDLG::build()
     setWindowTitle(plat::txt("AnalisiFormDLG_Caption", "Analisi Dataset"));
     AnalisiDataSet1 = new TAnalisiDataSet(this);
 
-    auto* bar = addToolBar(plat::txt("AnalisiFormDLG_Bar", "Analisi"));
-    bar->setMovable(false);
-    const QString types[]
-        = { plat::txt("AnalisiFormDLG_Barre", "Barre"), plat::txt("AnalisiFormDLG_Torta", "Torta"),
-              plat::txt("AnalisiFormDLG_Linee", "Linee"), plat::txt("AnalisiFormDLG_Area", "Area"),
-              plat::txt("AnalisiFormDLG_BarreOr", "Barre orizzontali") };
-    for (int i = 0; i < 5; ++i) {
-        ToolButton[i] = bar->addAction(types[i]);
-        ToolButton[i]->setEnabled(false);
-        connect(ToolButton[i], &QAction::triggered, this, [this, i] { chartType(i); });
-    }
-    bar->addSeparator();
-    Refresh = bar->addAction(plat::txt("AnalisiFormDLG_Refresh", "Update Analisi"));
-    Refresh->setToolTip(
-        plat::txt("AnalisiFormDLG_RefreshHint", "Aggiorna analisi con opzioni selezionate"));
-    Refresh->setShortcut(Qt::Key_F5);
-    Refresh->setEnabled(false);
-    connect(Refresh, &QAction::triggered, this, [this] { UpdateAnalisi(false); });
-    ToolButton6 = bar->addAction(plat::txt("AnalisiFormDLG_Print", "Stampa"));
-    ToolButton6->setObjectName(QStringLiteral("ToolButton6"));
-    ToolButton6->setToolTip(
-        plat::txt("AnalisiFormDLG_PrintHint", "Stampa l'analisi con il grafico"));
-    ToolButton6->setEnabled(false);
-    connect(ToolButton6, &QAction::triggered, this,
-        [this] { AnalisiDataSet1->Print(DBChart1->chart()); });
-
+    buildToolBar();
     auto* centre = new QWidget(this);
     auto* hbox = new QHBoxLayout(centre);
     hbox->setContentsMargins(2, 2, 2, 2);
@@ -274,6 +249,36 @@ void TAnalisiFormDLG::build()
     m_timer->setInterval(200);
     connect(m_timer, &QTimer::timeout, this, [this] { Start(); });
     m_timer->start();
+}
+
+// The tool bar: the chart types, the update, the options and the print.
+void TAnalisiFormDLG::buildToolBar()
+{
+    auto* bar = addToolBar(plat::txt("AnalisiFormDLG_Bar", "Analisi"));
+    bar->setMovable(false);
+    const QString types[]
+        = { plat::txt("AnalisiFormDLG_Barre", "Barre"), plat::txt("AnalisiFormDLG_Torta", "Torta"),
+              plat::txt("AnalisiFormDLG_Linee", "Linee"), plat::txt("AnalisiFormDLG_Area", "Area"),
+              plat::txt("AnalisiFormDLG_BarreOr", "Barre orizzontali") };
+    for (int i = 0; i < 5; ++i) {
+        ToolButton[i] = bar->addAction(types[i]);
+        ToolButton[i]->setEnabled(false);
+        connect(ToolButton[i], &QAction::triggered, this, [this, i] { chartType(i); });
+    }
+    bar->addSeparator();
+    Refresh = bar->addAction(plat::txt("AnalisiFormDLG_Refresh", "Update Analisi"));
+    Refresh->setToolTip(
+        plat::txt("AnalisiFormDLG_RefreshHint", "Aggiorna analisi con opzioni selezionate"));
+    Refresh->setShortcut(Qt::Key_F5);
+    Refresh->setEnabled(false);
+    connect(Refresh, &QAction::triggered, this, [this] { UpdateAnalisi(false); });
+    ToolButton6 = bar->addAction(plat::txt("AnalisiFormDLG_Print", "Stampa"));
+    ToolButton6->setObjectName(QStringLiteral("ToolButton6"));
+    ToolButton6->setToolTip(
+        plat::txt("AnalisiFormDLG_PrintHint", "Stampa l'analisi con il grafico"));
+    ToolButton6->setEnabled(false);
+    connect(ToolButton6, &QAction::triggered, this,
+        [this] { AnalisiDataSet1->Print(DBChart1->chart()); });
 }
 
 void TAnalisiFormDLG::setTitle(const QString& title)

@@ -93,6 +93,8 @@ protected:
 
 private:
     void build();
+    // The steps of building the window, a page or a group of controls each.
+    void buildToolBar();
     void rebuildOptions();
     void afterChange();
     // Runs work with the bar and the cancel shown; errors are shown and kept.

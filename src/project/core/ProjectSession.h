@@ -211,7 +211,18 @@ public:
     // target re-created empty with source's field definitions (type, name, size only).
     static void CreaCopyDataSet(plat::DataSet& source, plat::MemTable& target);
 
+public:
+    // What Open reads of a project file before the open project is touched.
+    struct OpenedFile;
+
 private:
+    // The steps of Open after the file is read and its password given.
+    void closeUnopened();
+    void loadOpenedTables(OpenedFile& parts, const QString& password, const QString& varAssign,
+        bool changePaths, const QString& dbOrg, const QString& dbDest, const QString& tableOrg,
+        const QString& tableDest, bool readFile, const std::function<void(int)>& progress);
+    void showOpenedProject(const QString& fileName, const std::function<void(int)>& progress,
+        const std::function<void(const QString&)>& log);
     void ResetProjectForTemplate();
     // The last steps of replacing the project by an empty one (NewProject and a template's
     // reset): both endpoints closed, the field lists refitted, no analysis flag, the link

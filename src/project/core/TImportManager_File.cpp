@@ -330,6 +330,93 @@ QString notAProject(const QString& fileName)
 
 } // namespace
 
+// What Open reads of a project file and checks before the open project is touched: the
+// project's record, its nested tables, the password's hash and its key's parameters.
+struct ProjectSession::OpenedFile {
+    plat::MemTable record;
+    plat::MemTable phases, queries, queryList, aux;
+    bool hasPhases = false, hasQueries = false, hasAux = false, hasQueryList = false;
+    QString hash;
+    QString keySpec;
+};
+
+// Reads the file (or, without readFile, the open project's record) into parts; a file that
+// is no project or whose protection is damaged is a plat::FileError naming it.
+namespace {
+
+using OpenedFile = ProjectSession::OpenedFile;
+
+void readOpenedFile(
+    const QString& fileName, bool readFile, plat::MemTable& project, OpenedFile& parts)
+{
+    plat::MemTable& record = parts.record;
+    if (readFile) {
+        record.LoadFromFile(fileName, plat::MemTable::StorageFormat::sfBinary);
+        if (record.RecordCount() != 1 || !record.FindField(QStringLiteral("IMPORTAZIONI")))
+            throw plat::FileError(fileName, notAProject(fileName));
+    } else {
+        record.CopyDataSet(project);
+    }
+    record.First();
+    const auto nested = [&](plat::MemTable& table, const char* field) {
+        const plat::Field* f = record.FindField(QString::fromLatin1(field));
+        if (record.IsEmpty() || !f || f->IsNull())
+            return false;
+        try {
+            plat::DataSetStream::fromBytes(table, f->AsBytes());
+        } catch (const plat::Error& e) {
+            throw plat::FileError(fileName, e.message());
+        }
+        return true;
+    };
+    parts.hasPhases = nested(parts.phases, "IMPORTAZIONI");
+    parts.hasQueries = nested(parts.queries, "QUERY");
+    parts.hasAux = nested(parts.aux, "AUSILIARI");
+    parts.hasQueryList = nested(parts.queryList, "QUERYSAVE");
+    if (parts.hasPhases && !parts.phases.FindField(QStringLiteral("NAME")))
+        throw plat::FileError(fileName, notAProject(fileName));
+
+    QString& hash = parts.hash;
+    if (const plat::Field* f = record.FindField(QStringLiteral("REGOLEP"));
+        f && !record.IsEmpty() && !f->IsNull())
+        hash = splitLines(plat::decodeText(f->AsBytes())).value(0);
+    QString& keySpec = parts.keySpec;
+    if (const plat::Field* f = record.FindField(QStringLiteral("KEYSALT"));
+        f && !record.IsEmpty() && !f->IsNull())
+        keySpec = f->AsString();
+    if (!hash.isEmpty()
+        && (!keySpec.startsWith(kKeySpecPrefix) || keySpec.split(QLatin1Char('$')).size() != 3))
+        throw plat::FileError(fileName,
+            plat::Lang::tr(QStringLiteral("PRJ_BADKEYSPEC"),
+                QStringLiteral("La protezione del progetto è danneggiata (KEYSALT)")));
+}
+
+// The password of a project that has one (hash), asked until it is right; empty for a
+// project without one. Nullopt when the user gives none; a run that cannot ask (mayNotAsk)
+// fails instead.
+std::optional<QString> askProjectPassword(
+    const QString& fileName, const QString& hash, bool mayNotAsk)
+{
+    if (hash.isEmpty())
+        return QString();
+    for (;;) {
+        const std::optional<QString> answer
+            = plat::Ui::instance().inputPassword(QStringLiteral("Password"), QString(),
+                plat::txt("File_InsertPassword", "Insert password"));
+        if (!answer || answer->isEmpty()) {
+            if (mayNotAsk)
+                throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_NEEDPASSWORD"),
+                    QStringLiteral("Il progetto %1 è protetto da password: password non fornita"))
+                                      .arg(fileName));
+            return std::nullopt;
+        }
+        if (plat::Secrets::verifyPassword(*answer, hash))
+            return *answer;
+    }
+}
+
+} // namespace
+
 void ProjectDocument::TableDeleter::operator()(plat::MemTable* table) const
 {
     delete table;
@@ -757,47 +844,10 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
 
     // Everything is read and checked before the open project is touched.
     const bool readFile = !(changePaths && !forceLoad);
-    plat::MemTable record;
-    if (readFile) {
-        record.LoadFromFile(fileName, plat::MemTable::StorageFormat::sfBinary);
-        if (record.RecordCount() != 1 || !record.FindField(QStringLiteral("IMPORTAZIONI")))
-            throw plat::FileError(fileName, notAProject(fileName));
-    } else {
-        record.CopyDataSet(*tblProject);
-    }
-    record.First();
-    plat::MemTable phases, queries, queryList, aux;
-    const auto nested = [&](plat::MemTable& table, const char* field) {
-        const plat::Field* f = record.FindField(QString::fromLatin1(field));
-        if (record.IsEmpty() || !f || f->IsNull())
-            return false;
-        try {
-            plat::DataSetStream::fromBytes(table, f->AsBytes());
-        } catch (const plat::Error& e) {
-            throw plat::FileError(fileName, e.message());
-        }
-        return true;
-    };
-    const bool hasPhases = nested(phases, "IMPORTAZIONI");
-    const bool hasQueries = nested(queries, "QUERY");
-    const bool hasAux = nested(aux, "AUSILIARI");
-    const bool hasQueryList = nested(queryList, "QUERYSAVE");
-    if (hasPhases && !phases.FindField(QStringLiteral("NAME")))
-        throw plat::FileError(fileName, notAProject(fileName));
-
-    QString hash;
-    if (const plat::Field* f = record.FindField(QStringLiteral("REGOLEP"));
-        f && !record.IsEmpty() && !f->IsNull())
-        hash = splitLines(plat::decodeText(f->AsBytes())).value(0);
-    QString keySpec;
-    if (const plat::Field* f = record.FindField(QStringLiteral("KEYSALT"));
-        f && !record.IsEmpty() && !f->IsNull())
-        keySpec = f->AsString();
-    if (!hash.isEmpty()
-        && (!keySpec.startsWith(kKeySpecPrefix) || keySpec.split(QLatin1Char('$')).size() != 3))
-        throw plat::FileError(fileName,
-            plat::Lang::tr(QStringLiteral("PRJ_BADKEYSPEC"),
-                QStringLiteral("La protezione del progetto è danneggiata (KEYSALT)")));
+    OpenedFile parts;
+    readOpenedFile(fileName, readFile, *tblProject, parts);
+    const QString& hash = parts.hash;
+    const QString& keySpec = parts.keySpec;
 
     if (!RunByName && MemoInfo)
         MemoInfo->ClearR();
@@ -807,47 +857,18 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
 
     // The password is asked whenever the project has one: without it the settings lines
     // cannot be read, and a run by name that cannot answer fails instead of going on.
-    QString password;
-    if (!hash.isEmpty()) {
-        for (;;) {
-            const std::optional<QString> answer
-                = plat::Ui::instance().inputPassword(QStringLiteral("Password"), QString(),
-                    plat::txt("File_InsertPassword", "Insert password"));
-            if (!answer || answer->isEmpty()) {
-                if (RunByName || Importazione_hide())
-                    throw plat::Error(plat::Lang::tr(QStringLiteral("PRJ_NEEDPASSWORD"),
-                        QStringLiteral(
-                            "Il progetto %1 è protetto da password: password non fornita"))
-                                          .arg(fileName));
-                m_mapVarSost.clear();
-                DeleteListaAux();
-                ClearRegole();
-                for (plat::MemTable* t :
-                    { tblProject, tblSubProject, tblQuery, tblQueryList, tblAusiliari })
-                    t->EmptyDataSet();
-                if (ComboImportazioni)
-                    ComboImportazioni->clear();
-                m_currentPhase.clear();
-                m_passwordFile.clear();
-                m_passwordHash.clear();
-                m_passwordKeySpec.clear();
-                m_projectFileName.clear();
-                SetStato(spNone);
-                if (OnAfterOpenProject)
-                    OnAfterOpenProject(this);
-                return;
-            }
-            if (plat::Secrets::verifyPassword(*answer, hash)) {
-                password = *answer;
-                break;
-            }
-        }
+    const std::optional<QString> given
+        = askProjectPassword(fileName, hash, RunByName || Importazione_hide());
+    if (!given) {
+        closeUnopened();
+        return;
     }
+    const QString password = *given;
 
     // Every sealed row of the phases is opened before the open project is touched: a row
     // that does not open leaves the open project as it was, or is asked again.
-    const bool asked = hasPhases
-        && openSealedRows(manager(), fileName, phases,
+    const bool asked = parts.hasPhases
+        && openSealedRows(manager(), fileName, parts.phases,
             password.isEmpty() ? QByteArray() : settingsKey(password, keySpec));
 
     // From here on the open project is replaced.
@@ -872,102 +893,9 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
         ClearRegole();
         progress(4);
 
-        if (readFile) {
-            tblProject->EmptyDataSet();
-            tblProject->Append();
-            for (plat::Field* f : record.Fields()) {
-                if (f->IsNull())
-                    continue;
-                if (plat::Field* to = tblProject->FindField(f->FieldName()))
-                    to->setAsVariant(f->Value());
-            }
-            tblProject->Post();
-        }
-        for (plat::MemTable* t : { tblSubProject, tblQuery, tblQueryList, tblAusiliari })
-            t->EmptyDataSet();
-        tblSubProject->setIndexFieldNames(QString());
-
-        const plat::Field* index = tblProject->FindField(QStringLiteral("IndexRegole"));
-        IndexRegole = index && !index->IsNull() ? index->AsInteger() : 0;
-
-        QStringList lines;
-        if (!tblProject->IsEmpty()
-            && !tblProject->FieldByName(QStringLiteral("SOSTITUZIONI"))->IsNull()) {
-            LoadFromStream(lines, *tblProject, QStringLiteral("SOSTITUZIONI"));
-            AddVarSost(lines);
-        }
-        if (!varAssign.isEmpty())
-            AssignCommandLineVar(varAssign);
-
-        m_passwordFile = password;
-        m_passwordHash = password.isEmpty() ? QString() : hash;
-        m_passwordKeySpec = password.isEmpty() ? QString() : keySpec;
-        m_keyFor.clear();
-        m_passwordKey.clear();
-
-        if (hasPhases) {
-            for (phases.First(); !phases.Eof(); phases.Next()) {
-                tblSubProject->Append();
-                for (plat::Field* f : phases.Fields())
-                    if (!f->IsNull())
-                        if (plat::Field* to = tblSubProject->FindField(f->FieldName()))
-                            to->setAsVariant(f->Value());
-                tblSubProject->Post();
-                if (changePaths) {
-                    ChangePathAttivo(dbOrg, 0, tableOrg);
-                    ChangePathAttivo(dbDest, 1, tableDest);
-                }
-            }
-        }
-        progress(6);
-        const auto copyRows = [](plat::MemTable& from, plat::MemTable& to) {
-            for (from.First(); !from.Eof(); from.Next()) {
-                to.Append();
-                for (plat::Field* f : from.Fields())
-                    if (!f->IsNull())
-                        if (plat::Field* t = to.FindField(f->FieldName()))
-                            t->setAsVariant(f->Value());
-                to.Post();
-            }
-        };
-        if (hasQueries)
-            copyRows(queries, *tblQuery);
-        if (hasAux)
-            copyRows(aux, *tblAusiliari);
-        if (hasQueryList)
-            copyRows(queryList, *tblQueryList);
-
-        progress(7);
-        tblSubProject->setIndexFieldNames(QStringLiteral("Ordine"));
-        tblSubProject->First();
-        SetStato(spOpened);
-
-        // The destination of the first phase, taken without connecting.
-        if (m_importerDest && !tblSubProject->IsEmpty()) {
-            LoadFromStream(lines, *tblSubProject, QStringLiteral("DESTINAZIONE"));
-            progress(8);
-            m_importerDest->SetParamsSave(lines, true, false, true);
-        }
-        progress(9);
-
-        const plat::Field* sub = tblProject->FindField(QStringLiteral("SubAttivo"));
-        const int subAttivo = sub && !sub->IsNull() ? sub->AsInteger() : 0;
-        FillComboImportazioni(subAttivo);
-        ComboImportazioniChange(this);
-        progress(11);
-        UpdateAux();
-        if (!Importazione_hide() && OnStateChange)
-            OnStateChange(this);
-
-        const plat::Field* ver = tblProject->FindField(QStringLiteral("Version"));
-        const int fileVersion = ver && !ver->IsNull() ? ver->AsInteger() : 0;
-        if (fileVersion != Version)
-            UpdateVersion(fileVersion);
-        progress(12);
-        log(plat::txt("File_RunProject", "Avvio esecuzione progetto[") + fileName
-            + QStringLiteral("]..."));
-        if (OnAfterOpenProject)
-            OnAfterOpenProject(this);
+        loadOpenedTables(parts, password, varAssign, changePaths, dbOrg, dbDest, tableOrg,
+            tableDest, readFile, progress);
+        showOpenedProject(fileName, progress, log);
     } catch (...) {
         if (m_listBoxRegole)
             m_listBoxRegole->EndUpdate(true);
@@ -997,6 +925,142 @@ void ProjectSession::Open(const QString& fileName, const QString& varAssign, boo
             OnTitleChange(this);
     }
     m_changePaths = false;
+}
+
+// A project whose password the user did not give is closed: nothing of it stays open.
+void ProjectSession::closeUnopened()
+{
+    m_mapVarSost.clear();
+    DeleteListaAux();
+    ClearRegole();
+    for (plat::MemTable* t : { tblProject, tblSubProject, tblQuery, tblQueryList, tblAusiliari })
+        t->EmptyDataSet();
+    if (ComboImportazioni)
+        ComboImportazioni->clear();
+    m_currentPhase.clear();
+    m_passwordFile.clear();
+    m_passwordHash.clear();
+    m_passwordKeySpec.clear();
+    m_projectFileName.clear();
+    SetStato(spNone);
+    if (OnAfterOpenProject)
+        OnAfterOpenProject(this);
+}
+
+// The open project's tables take the file's rows (the phases with their paths changed when
+// asked), its substitutions and the command line's variables, and its password.
+void ProjectSession::loadOpenedTables(OpenedFile& parts, const QString& password,
+    const QString& varAssign, bool changePaths, const QString& dbOrg, const QString& dbDest,
+    const QString& tableOrg, const QString& tableDest, bool readFile,
+    const std::function<void(int)>& progress)
+{
+    plat::MemTable& record = parts.record;
+    plat::MemTable& phases = parts.phases;
+    const QString& hash = parts.hash;
+    const QString& keySpec = parts.keySpec;
+    if (readFile) {
+        tblProject->EmptyDataSet();
+        tblProject->Append();
+        for (plat::Field* f : record.Fields()) {
+            if (f->IsNull())
+                continue;
+            if (plat::Field* to = tblProject->FindField(f->FieldName()))
+                to->setAsVariant(f->Value());
+        }
+        tblProject->Post();
+    }
+    for (plat::MemTable* t : { tblSubProject, tblQuery, tblQueryList, tblAusiliari })
+        t->EmptyDataSet();
+    tblSubProject->setIndexFieldNames(QString());
+
+    const plat::Field* index = tblProject->FindField(QStringLiteral("IndexRegole"));
+    IndexRegole = index && !index->IsNull() ? index->AsInteger() : 0;
+
+    QStringList lines;
+    if (!tblProject->IsEmpty()
+        && !tblProject->FieldByName(QStringLiteral("SOSTITUZIONI"))->IsNull()) {
+        LoadFromStream(lines, *tblProject, QStringLiteral("SOSTITUZIONI"));
+        AddVarSost(lines);
+    }
+    if (!varAssign.isEmpty())
+        AssignCommandLineVar(varAssign);
+
+    m_passwordFile = password;
+    m_passwordHash = password.isEmpty() ? QString() : hash;
+    m_passwordKeySpec = password.isEmpty() ? QString() : keySpec;
+    m_keyFor.clear();
+    m_passwordKey.clear();
+
+    if (parts.hasPhases) {
+        for (phases.First(); !phases.Eof(); phases.Next()) {
+            tblSubProject->Append();
+            for (plat::Field* f : phases.Fields())
+                if (!f->IsNull())
+                    if (plat::Field* to = tblSubProject->FindField(f->FieldName()))
+                        to->setAsVariant(f->Value());
+            tblSubProject->Post();
+            if (changePaths) {
+                ChangePathAttivo(dbOrg, 0, tableOrg);
+                ChangePathAttivo(dbDest, 1, tableDest);
+            }
+        }
+    }
+    progress(6);
+    const auto copyRows = [](plat::MemTable& from, plat::MemTable& to) {
+        for (from.First(); !from.Eof(); from.Next()) {
+            to.Append();
+            for (plat::Field* f : from.Fields())
+                if (!f->IsNull())
+                    if (plat::Field* t = to.FindField(f->FieldName()))
+                        t->setAsVariant(f->Value());
+            to.Post();
+        }
+    };
+    if (parts.hasQueries)
+        copyRows(parts.queries, *tblQuery);
+    if (parts.hasAux)
+        copyRows(parts.aux, *tblAusiliari);
+    if (parts.hasQueryList)
+        copyRows(parts.queryList, *tblQueryList);
+}
+
+// The project opened: its first phase's destination, its phase list, its version brought
+// up to date, and the events that tell the host.
+void ProjectSession::showOpenedProject(const QString& fileName,
+    const std::function<void(int)>& progress, const std::function<void(const QString&)>& log)
+{
+    QStringList lines;
+    progress(7);
+    tblSubProject->setIndexFieldNames(QStringLiteral("Ordine"));
+    tblSubProject->First();
+    SetStato(spOpened);
+
+    // The destination of the first phase, taken without connecting.
+    if (m_importerDest && !tblSubProject->IsEmpty()) {
+        LoadFromStream(lines, *tblSubProject, QStringLiteral("DESTINAZIONE"));
+        progress(8);
+        m_importerDest->SetParamsSave(lines, true, false, true);
+    }
+    progress(9);
+
+    const plat::Field* sub = tblProject->FindField(QStringLiteral("SubAttivo"));
+    const int subAttivo = sub && !sub->IsNull() ? sub->AsInteger() : 0;
+    FillComboImportazioni(subAttivo);
+    ComboImportazioniChange(this);
+    progress(11);
+    UpdateAux();
+    if (!Importazione_hide() && OnStateChange)
+        OnStateChange(this);
+
+    const plat::Field* ver = tblProject->FindField(QStringLiteral("Version"));
+    const int fileVersion = ver && !ver->IsNull() ? ver->AsInteger() : 0;
+    if (fileVersion != Version)
+        UpdateVersion(fileVersion);
+    progress(12);
+    log(plat::txt("File_RunProject", "Avvio esecuzione progetto[") + fileName
+        + QStringLiteral("]..."));
+    if (OnAfterOpenProject)
+        OnAfterOpenProject(this);
 }
 
 void ProjectSession::UpdateVersion(int storedVersion)

@@ -1,9 +1,6 @@
 #include "query/core/DiagramStore.h"
 
 #include "dbobjects/core/IntegrityDiagram.h"
-#include "platform/db/Field.h"
-#include "platform/db/MemTable.h"
-#include "project/core/ProjectDocument.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,17 +19,6 @@ QString documentaScale(bool originSide)
     return originSide ? QStringLiteral("ScaleFactoryDOrg") : QStringLiteral("ScaleFactoryDDest");
 }
 
-plat::MemTable& projectRecord(ProjectDocument& project)
-{
-    project.CreateProjectTables();
-    plat::MemTable& t = *project.tblProject;
-    if (t.RecordCount() == 0) {
-        t.Append();
-        t.Post();
-    }
-    return t;
-}
-
 } // namespace
 
 Arrangement Load(ProjectDocument& project, Diagram diagram, bool originSide)
@@ -42,12 +28,9 @@ Arrangement Load(ProjectDocument& project, Diagram diagram, bool originSide)
             = dbobjects::loadIntegrityArrangement(project, originSide);
         return { a.text, a.scale };
     }
-    Arrangement a;
-    plat::MemTable& t = projectRecord(project);
-    project.LoadFromStream(a.text, t, documentaText(originSide));
-    const plat::Field* scale = t.FieldByName(documentaScale(originSide));
-    a.scale = scale->IsNull() ? 0 : scale->AsInteger();
-    return a;
+    const dbobjects::IntegrityArrangement a = dbobjects::loadDiagramFields(
+        project, documentaText(originSide), documentaScale(originSide));
+    return { a.text, a.scale };
 }
 
 void Save(ProjectDocument& project, Diagram diagram, bool originSide, const Arrangement& a)
@@ -56,15 +39,11 @@ void Save(ProjectDocument& project, Diagram diagram, bool originSide, const Arra
         dbobjects::saveIntegrityArrangement(project, originSide, { a.text, a.scale });
         return;
     }
-    plat::MemTable& t = projectRecord(project);
-    if (t.State() != plat::dsEdit && t.State() != plat::dsInsert)
-        t.Edit();
     // The field is a 16-bit number: a count beyond it is kept at its end.
     const int steps = std::clamp(
         a.scale, int(std::numeric_limits<qint16>::min()), int(std::numeric_limits<qint16>::max()));
-    t.FieldByName(documentaScale(originSide))->setAsInteger(steps);
-    t.Post();
-    project.SaveToStream(a.text, t, documentaText(originSide));
+    dbobjects::saveDiagramFields(
+        project, documentaText(originSide), documentaScale(originSide), { a.text, steps });
 }
 
 } // namespace diagramstore

@@ -21,8 +21,15 @@
 #include <QTimer>
 #include <algorithm>
 
-TQueryManagerQV::TQueryManagerQV(QObject* owner)
+QueryModelState::QueryModelState(QObject* owner)
     : QObject(owner)
+{
+}
+
+QueryModelState::~QueryModelState() = default;
+
+TQueryManagerQV::TQueryManagerQV(QObject* owner)
+    : QueryModelState(owner)
 {
 }
 

@@ -14,133 +14,26 @@
 // UpdateSchema. A run nobody watches registers none of them, so each such request answers
 // "not accepted" and changes nothing.
 //
-// Endpoints reach the model only through QueryModelLink, which it implements.
-//
-// Everything runs on the main thread (the table sources' reloads for local SQL excepted).
+// Two parts: what it holds (QueryModelState: properties, events, rule map, windows and sources,
+// the last run's statement and rows, the dialect's names) and, here, the work on them; its
+// QueryModelLink is all endpoints see. All on the main thread (but local SQL's reloads).
 
-#include "endpoints/core/QueryModelLink.h"
-#include "query/core/QueryRuleMap.h"
+#include "query/core/QueryModelState.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QVariantMap>
-#include <functional>
-#include <map>
-#include <memory>
-#include <vector>
-
-class QDate;
-class RemoteTableClient;
-class RuleLineList;
 class TGenericTask;
-struct GenericReload;
-class SchemaCanvas;
-class TGeneric;
-class TImporter;
-class TTableFieldsDlgCore;
 class ProjectEditor;
 class TListViewSQLCore;
 struct FieldCheck;
-class DataSourceLink;
 
-namespace plat {
-class Connection;
-class DataSet;
-class Field;
-class LocalSql;
-class MemTable;
-class Query;
-struct SqlSyntax;
-enum class FieldType : unsigned char;
-} // namespace plat
-
-class TQueryManagerQV : public QObject, public QueryModelLink {
+class TQueryManagerQV : public QueryModelState {
     Q_OBJECT
 public:
     explicit TQueryManagerQV(QObject* owner = nullptr);
     ~TQueryManagerQV() override;
 
-    // ==== Published properties ====
-    SchemaCanvas* WindowSchema = nullptr; // not owned; set through SetWindowSchema
-    bool UseLocalSQL = false;
-    plat::Connection* OrigineConnection = nullptr; // not owned
-    DataSourceLink* DataSource = nullptr; // shows the query's result; not owned
-    bool CampiIncollonati = true; // the generated select list one item a line
-    RuleLineList* ListRuleSQL = nullptr; // not owned; set through SetListRuleSQL
-    // The schema check before a query runs; while false that check always passes.
-    bool CheckValidateSchema = false;
-    QString Tracciato; // record layout of fixed-layout text sources
-    QTRules DisegnoSchema = qtQuery;
-    bool UseAliasQuery = false;
-    int ScaleFactor = 0;
-
-    // ==== Events (sender first) ====
-    using NotifyEvent = std::function<void(QObject* sender)>;
-    using TextEvent = std::function<void(QObject* sender, const QString& text)>;
-    NotifyEvent OnStateChange; // after every change of the model
-    NotifyEvent OnActiveFormChild; // sender: the model; GetActiveWin() is the new active one
-    NotifyEvent OnEnableSchema;
-    std::function<void(QObject* sender, QTRules mode)> OnBeforeAddRules;
-    NotifyEvent OnForceUpdateQuery;
-    NotifyEvent OnForceUpdateTextQuery; // a rule was deleted or edited from the rule list
-    NotifyEvent OnForceShowSchema;
-    NotifyEvent OnCloseChildStored;
-    TextEvent OnBeforeExecStored;
-    TextEvent OnAfterExecStored;
-    // The importer whose table is to be shown, and the table.
-    std::function<void(TImporter* importer, const QString& table)> OnShowTable;
-    std::function<void(plat::DataSet* dataSet, const QString& table, const QString& field)>
-        OnClickField;
-    FixNameTableEvent OnFixNameTable;
-    // The substitution dialog's value list ("name=value" lines).
-    std::function<void(QObject* sender, const QStringList& values)> OnUpdateVar;
-
-    // ==== Members ====
-    std::map<QString, QString> TableAlias; // table name to its short alias
-    int NextTop = 0;
-    int NextLeft = 0;
-    QString MasterDriver; // driver class of the tables being added
-    TImporter* Importer = nullptr; // the origin endpoint; not owned
-    QueryRuleMap Rules;
-    QString DataBaseName;
-    int ActiveWin = -1;
-    bool NestedIn = false;
-    bool NestedUnion = false;
-    TQueryManagerQV* RootManager = nullptr; // the top-level model; not owned
-    int RelationKind = trqRelation1To1;
-    // External origins by name; the model owns their endpoints.
-    std::map<QString, std::unique_ptr<TImporter>> OriginiEsterne;
-    // The host's panel the parameter form docks into (the query editor's); not owned. Null:
-    // the form is modal. Docked, the form stays beside the result grid: its "Esegui" runs the
-    // statement and shows the rows, and a run of a text with parameters reuses it.
-    QObject* DockPanel = nullptr;
-    // The child forms docked into the host's dock panel (the parameter form); not owned.
-    std::vector<QPointer<QObject>> FormDock;
-    // Hides the host's dock panel (DeleteFormDock); may be empty.
-    std::function<void()> HideDockPanel;
-    // The last ExecuteSQL left the statement to the docked parameter form: nothing ran, and
-    // MemTable holds the rows of an earlier run.
-    bool WaitsForParamForm() const { return m_waitsForForm; }
-    // The rows of the statement the parameter form ran, in DataSource.
-    void ShowResult();
+    void ShowResult(); // the rows of the statement the parameter form ran, in DataSource
 
     // ==== Execution ====
-    // The statement that runs: on OrigineConnection, or (under local SQL) an unconnected
-    // query that names the parameters of a text LocalSQL runs. Made by the first run.
-    std::unique_ptr<plat::Query> Query;
-    // The rows of the last query that ran; DataSource shows them.
-    std::unique_ptr<plat::MemTable> MemTable;
-    // The local-SQL engine of the last local-SQL run (CreateLocalFD, DeleteLocalFD).
-    std::unique_ptr<plat::LocalSql> LocalSQL;
-    // The remote-table client of the last run on a remote-table origin.
-    std::unique_ptr<RemoteTableClient> WebTable;
-    // The host's result grid, told to narrow its columns again after a run; not owned.
-    QObject* ResultGrid = nullptr;
-    bool TextChanged = false;
-    // The host's SQL text (the parameter form compares it when it is activated).
-    std::function<QString()> MemoSQL;
-
     // Runs sql: the schema check first (false with its message when it fails), then on
     // LocalSQL over every table source (under UseLocalSQL), on the remote-table server (a
     // "QVREST" origin) or on OrigineConnection; the rows of a query fill MemTable, which
@@ -156,8 +49,6 @@ public:
     // Local SQL waits for the reloads still running first.
     // RunError keeps the reason of the last run that did not run (empty after a success).
     bool ExecuteSQL(const QString& sql) override;
-    QString RunError;
-    QString GetRunError() const override { return RunError; }
     // The rows of the last query that ran (MemTable); null before the first run.
     plat::DataSet* GetQuery() const override;
     // Runs Query's text with its parameters as they are bound (the parameter form's
@@ -165,13 +56,6 @@ public:
     // statement the user cancelled (CancelStatement) ends with a plat::CancelledError, which
     // ExecuteSQL passes on without showing it.
     void RunStatement();
-    // On OrigineConnection, the statement and the fetch of its rows run on a worker thread
-    // lent the connection (plat::Connection::runOnWorker) while this thread's event loop runs;
-    // the rows reach MemTable here afterwards. Local SQL and the remote table run here.
-    // With it, a local-SQL statement calls KeepPainting about every tenth of a second while it
-    // runs (the window paints and takes the Stop there), and CancelStatement ends it.
-    bool StatementsOnWorker = false;
-    std::function<void()> KeepPainting;
     // Asks the database to end the statement running on OrigineConnection, or the local-SQL
     // statement running; any time.
     void CancelStatement();
@@ -196,29 +80,7 @@ public:
     // quoted as the local engine reads names. Errors pass to the caller.
     static void ShowValori(plat::DataSet& dataSet, const QString& field);
 
-    // ==== Accessors ====
-    const std::vector<std::unique_ptr<TTableFieldsDlgCore>>& GetFormTable() const
-    {
-        return FormTable;
-    }
-    const std::vector<std::unique_ptr<TGeneric>>& GetQueryList() const { return QueryList; }
-    bool IsEditSchema() const { return FEditSchema; }
-    bool IsSchemaChange() const { return FSchemaChange; }
-
     // ==== QueryModelLink ====
-    TImporter* GetImporter() const override { return Importer; }
-    void SetImporter(TImporter* importer) override { Importer = importer; }
-    bool GetUseLocalSQL() const override { return UseLocalSQL; }
-    void SetUseLocalSQL(bool on) override { UseLocalSQL = on; }
-    void SetOrigineConnection(plat::Connection* connection) override
-    {
-        OrigineConnection = connection;
-    }
-    void SetTracciato(const QString& layoutFile) override { Tracciato = layoutFile; }
-    void SetOnFixNameTable(FixNameTableEvent handler) override
-    {
-        OnFixNameTable = std::move(handler);
-    }
     // Empties the model: windows, table sources, the rule-line list and the rule map;
     // ActiveWin -1, NextLeft 0 (NextTop, TableAlias and the external origins stay). Raises
     // OnStateChange. The window states are the model's: their views are told through OnFree
@@ -333,7 +195,6 @@ public:
     void UndoSchemaChange();
     void EditSchema(bool edited);
     void CreateRules(bool hideFirst);
-    void SetWindowSchema(SchemaCanvas* canvas) { WindowSchema = canvas; }
     void ShowAllInfoFields();
     void ShowAllNoteFields();
     void ShowAllConstraintsFields();
@@ -341,8 +202,6 @@ public:
     void InfoField(plat::DataSet* dataSet, const QString& table, const QString& field);
     void ShowTable(TImporter* importer, const QString& table);
     void ShowSchema();
-    // A rule of kind 7 exists (the query groups).
-    bool AsGroupByRules() const { return Rules.HasKind(trqAggregate); }
 
     // ==== Rule editing ====
     // Dialogs, asked for through plat::Ui::runDialog by name. Every request carries
@@ -404,7 +263,6 @@ public:
     // database first, and only after the user confirms; the answer of a run nobody watches
     // is No, and then nothing changes. False when nothing was deleted.
     bool DeleteRule(int index);
-    void SetListRuleSQL(RuleLineList* list) { ListRuleSQL = list; }
     // The rule list was dragged onto target: a recycle bin ("TCestino") deletes the
     // selected rule. True when a rule went (the bin then plays its animation).
     bool ListRuleSQLEndDrag(QObject* target);
@@ -416,7 +274,6 @@ public:
     // Whether the query may run; on false reason is 0 (a window is not linked) or 1 (no
     // field selected). Always true while CheckValidateSchema is off.
     bool CheckValidSchema(int& reason) const;
-    void SetDrawRules(QTRules mode) { DisegnoSchema = mode; }
     // In query mode removes every query rule (kinds 0 to 10 and 16); redraws the canvas.
     void ClearRules(QTRules mode);
     void RemoveAttiva();
@@ -464,9 +321,7 @@ public:
     SqlGenResult GetSQL(QStringList& lines);
     // The message telling why a generation left the text empty.
     static QString SqlGenResultText(SqlGenResult result);
-    // After a generation: the last window that no join reaches and that the text leaves out
-    // (empty when none), and the line that tells the user so.
-    QString SqlLeftOut;
+    // The line that tells the user of SqlLeftOut.
     QString SqlLeftOutText() const;
     // Whether the joins reach every joined table from the main table (the first window); a
     // table named by a join that does not reach it would stand in an ON with no FROM.
@@ -515,35 +370,9 @@ public:
     // "UNION " + the text of each union rule.
     void GetUnion(QStringList& lines) const;
 
-    // ==== Names and literals of the dialect ====
-    plat::SqlSyntax SqlSyntax() const;
-    // The identifier rule (QuerySql::CheckValidFieldName) with the dialect's quotes.
-    QString CheckValidFieldName(const QString& name, bool skip = false) const;
-    // A table name part by part (QuerySql::TableName).
-    QString QuoteTableName(const QString& name) const;
-    // The inside of a text literal: every "'" doubled, and on MariaDB/MySQL every "\" too;
-    // the caller adds the enclosing quotes.
-    QString FixValueSQL(const QString& value) const;
-    // The boolean literal for value 1 (true) or any other (false), as the dialect reads it:
-    // TRUE/FALSE on Firebird and InterBase; 1/0 on SQLite, local SQL, MariaDB/MySQL, Oracle
-    // and SQL Server; 'TRUE'/'FALSE' without a connection and on every other dialect.
-    QString BoolToSQL(int value) const;
-    // The date literal of a calendar date: '2024-03-05' on SQLite, in local SQL and without a
-    // connection; '03/05/2024' on Firebird and InterBase; to_date('2024-03-05','YYYY-MM-DD')
-    // on Oracle; #03/05/2024# on Access; '20240305' on every other dialect.
-    QString DateToSQL(const QDate& date) const;
-    // The field class a condition dialog chooses its value editor by: 0 text, 1 integer,
-    // 2 date and time, 3 boolean, 5 decimal, 6 large object, 7 other.
-    static int GetTipoCampo(const plat::Field& field);
-    // The type of the field a WHERE rule compares with the parameter (its name in Fn, or in a
-    // ";" list there), the last such rule in map order winning; ftUnknown when none.
-    plat::FieldType GetFieldType(const QString& param) const;
-
 private:
     void runLocal(const QString& sql, bool select);
 
-    bool m_localRunning = false;
-    bool m_localCancel = false;
     struct Opening; // the importer and settings a table source is opened with
     std::unique_ptr<TGeneric> openSource(const Opening& o, QString& table) const;
     TTableFieldsDlgCore& newWindow(TQueryManagerQV& owner, TImporter* importer);
@@ -560,19 +389,12 @@ private:
 
     bool runSql(const QString& sql);
     bool runParamForm(bool select);
-    // The parameter form already docked into DockPanel, reused: a query waits for its
-    // "Esegui", a command runs at once with its values.
+    // The form docked in DockPanel, reused: a query waits for its "Esegui", a command runs.
     bool runDockedForm(bool select);
     void runOnWorker(plat::Connection& connection, const QString& sql, bool select);
     // The project's values into Query's parameters; the names of those it has none for.
     QStringList fillParamsFromRules();
     void finishReload(TGenericTask& task);
 
-    std::vector<std::unique_ptr<GenericReload>> m_reloads;
-    std::vector<std::unique_ptr<TTableFieldsDlgCore>> FormTable;
-    std::vector<std::unique_ptr<TGeneric>> QueryList;
-    bool FEditSchema = false;
-    bool FSchemaChange = false;
     bool m_destroying = false;
-    bool m_waitsForForm = false;
 };

@@ -158,7 +158,7 @@ Dialect dialectOf(bool useLocalSql, const plat::Connection* c)
 
 } // namespace
 
-plat::SqlSyntax TQueryManagerQV::SqlSyntax() const
+plat::SqlSyntax QueryModelState::SqlSyntax() const
 {
     const Dialect d = dialectOf(UseLocalSQL, OrigineConnection);
     if (d.local)
@@ -166,17 +166,17 @@ plat::SqlSyntax TQueryManagerQV::SqlSyntax() const
     return d.kind ? plat::sqlSyntaxOf(*d.kind) : plat::SqlSyntax {};
 }
 
-QString TQueryManagerQV::CheckValidFieldName(const QString& name, bool skip) const
+QString QueryModelState::CheckValidFieldName(const QString& name, bool skip) const
 {
     return QuerySql::CheckValidFieldName(SqlSyntax(), name, skip);
 }
 
-QString TQueryManagerQV::QuoteTableName(const QString& name) const
+QString QueryModelState::QuoteTableName(const QString& name) const
 {
     return QuerySql::TableName(SqlSyntax(), name);
 }
 
-QString TQueryManagerQV::FixValueSQL(const QString& value) const
+QString QueryModelState::FixValueSQL(const QString& value) const
 {
     QString out = value;
     const Dialect d = dialectOf(UseLocalSQL, OrigineConnection);
@@ -186,7 +186,7 @@ QString TQueryManagerQV::FixValueSQL(const QString& value) const
     return out;
 }
 
-QString TQueryManagerQV::BoolToSQL(int value) const
+QString QueryModelState::BoolToSQL(int value) const
 {
     const bool on = value == 1;
     const Dialect d = dialectOf(UseLocalSQL, OrigineConnection);
@@ -211,7 +211,7 @@ QString TQueryManagerQV::BoolToSQL(int value) const
     }
 }
 
-QString TQueryManagerQV::DateToSQL(const QDate& date) const
+QString QueryModelState::DateToSQL(const QDate& date) const
 {
     const QString y = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
     const QString m = QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
@@ -235,13 +235,13 @@ QString TQueryManagerQV::DateToSQL(const QDate& date) const
     }
 }
 
-int TQueryManagerQV::GetTipoCampo(const plat::Field& field)
+int QueryModelState::GetTipoCampo(const plat::Field& field)
 {
     // The project's own classes: the query builder and the stored rules share one table.
     return ProjectLink::GetTipoCampo(field);
 }
 
-plat::FieldType TQueryManagerQV::GetFieldType(const QString& param) const
+plat::FieldType QueryModelState::GetFieldType(const QString& param) const
 {
     const tRuleQuery* found = nullptr;
     for (const auto& [key, r] : Rules) {

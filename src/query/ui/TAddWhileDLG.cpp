@@ -34,36 +34,66 @@ enum Page { PageString = 0, PageDate = 1, PageNumber = 2, PageBool = 3 };
 
 } // namespace
 
+namespace {
+
+QWidget* addWhileNamed(QWidget* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
 TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     : QDialog(parent)
     , m_core(core)
 {
     setObjectName(QStringLiteral("AddWhileDLG"));
     setWindowTitle(txt("TAddWhileDLG_Caption", "Aggiungi regola Where"));
-    const auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
+    QWidget* left = buildConditionPanel();
+    QWidget* right = buildTextPanel();
+    auto* body = new QHBoxLayout;
+    body->addWidget(left, 0);
+    body->addWidget(right, 1);
+    left->setFixedWidth(300);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CastF);
+    buttons->addStretch();
+    buttons->addWidget(Test);
+    buttons->addWidget(Annulla);
+    buttons->addWidget(Button1);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(body, 1);
+    root->addLayout(buttons);
+    setFixedSize(717, 396);
 
+    connectSignals();
+
+    FormShow();
+}
+
+// The condition: the connector, the comparison, the value pages and the options.
+QWidget* TAddWhileDLG::buildConditionPanel()
+{
     auto* left = new QWidget(this);
     Label3 = new QLabel(txt("TAddWhileDLG_Label3", "Valuta come:"), left);
-    named(Label3, "Label3");
+    addWhileNamed(Label3, "Label3");
     ComboBox1 = new QComboBox(left);
-    named(ComboBox1, "ComboBox1");
+    addWhileNamed(ComboBox1, "ComboBox1");
     // The connectors are stored as they are: the query's text is made of them.
     ComboBox1->addItems({ QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
         QStringLiteral("OR NOT") });
     Label1 = new QLabel(m_core.FieldName, left);
-    named(Label1, "Label1");
+    addWhileNamed(Label1, "Label1");
     A = new QComboBox(left);
-    named(A, "A");
+    addWhileNamed(A, "A");
     cboSensitive = new QCheckBox(txt("TAddWhileDLG_cboSensitive", "Case Insensitive"), left);
-    named(cboSensitive, "cboSensitive");
+    addWhileNamed(cboSensitive, "cboSensitive");
     cboSensitive->setMinimumWidth(cboSensitive->sizeHint().width());
     CheckBox1 = new QCheckBox(txt("TAddWhileDLG_CheckBox1", "Parametro"), left);
-    named(CheckBox1, "CheckBox1");
+    addWhileNamed(CheckBox1, "CheckBox1");
     Edit2 = new QLineEdit(left);
-    named(Edit2, "Edit2");
+    addWhileNamed(Edit2, "Edit2");
     Edit2->setPlaceholderText(txt("TAddWhileDLG_Edit2", "Params"));
     // A parameter is named without its colon.
     Edit2->setValidator(
@@ -71,25 +101,25 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     Edit2->hide();
 
     Panel2 = new QWidget(left);
-    named(Panel2, "Panel2");
+    addWhileNamed(Panel2, "Panel2");
     Panel1 = new QTabWidget(Panel2);
-    named(Panel1, "Panel1");
+    addWhileNamed(Panel1, "Panel1");
     Panel1->setTabPosition(QTabWidget::East);
     auto* sheet1 = new QWidget(Panel1);
-    named(sheet1, "TabSheet1");
+    addWhileNamed(sheet1, "TabSheet1");
     Notebook3 = new QStackedWidget(sheet1);
-    named(Notebook3, "Notebook3");
+    addWhileNamed(Notebook3, "Notebook3");
     EditString = new QLineEdit(Notebook3);
-    named(EditString, "EditString");
+    addWhileNamed(EditString, "EditString");
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), Notebook3);
-    named(DateTimePicker1, "DateTimePicker1");
+    addWhileNamed(DateTimePicker1, "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     plat::speakInterfaceLanguage(*DateTimePicker1);
     EditNumber = new QLineEdit(Notebook3);
-    named(EditNumber, "EditNumber");
+    addWhileNamed(EditNumber, "EditNumber");
     RadioGroup4 = new RadioGroup(QString(),
         { txt("TAddWhileDLG_Vero", "Vero"), txt("TAddWhileDLG_Falso", "Falso") }, 2, Notebook3);
-    named(RadioGroup4, "RadioGroup4");
+    addWhileNamed(RadioGroup4, "RadioGroup4");
     RadioGroup4->setItemIndex(1);
     for (QWidget* page :
         { static_cast<QWidget*>(EditString), static_cast<QWidget*>(DateTimePicker1),
@@ -105,13 +135,13 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     s1->setContentsMargins(2, 2, 2, 2);
     s1->addWidget(Notebook3);
     auto* sheet2 = new QWidget(Panel1);
-    named(sheet2, "TabSheet2");
+    addWhileNamed(sheet2, "TabSheet2");
     Label4 = new QLabel(txt("TAddWhileDLG_Label4", "Tabella"), sheet2);
-    named(Label4, "Label4");
+    addWhileNamed(Label4, "Label4");
     ComboBox3 = new QComboBox(sheet2);
-    named(ComboBox3, "ComboBox3");
+    addWhileNamed(ComboBox3, "ComboBox3");
     ComboBox2 = new QComboBox(sheet2);
-    named(ComboBox2, "ComboBox2");
+    addWhileNamed(ComboBox2, "ComboBox2");
     auto* s2 = new QVBoxLayout(sheet2);
     s2->setContentsMargins(4, 4, 4, 4);
     s2->addWidget(Label4);
@@ -137,12 +167,17 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     grid->addWidget(Panel2, 4, 0, 1, 2);
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(1, 1);
+    return left;
+}
 
+// The condition's text in the SQL editor with its bar; then the cast menu and the buttons.
+QWidget* TAddWhileDLG::buildTextPanel()
+{
     auto* right = new QWidget(this);
     BarraSQL1 = new TBarraSQL(right);
-    named(BarraSQL1, "BarraSQL1");
+    addWhileNamed(BarraSQL1, "BarraSQL1");
     SynMemo1 = new TSynMemoSQL(right);
-    named(SynMemo1, "SynMemo1");
+    addWhileNamed(SynMemo1, "SynMemo1");
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(13);
@@ -156,7 +191,7 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     r->addWidget(SynMemo1, 1);
 
     CastF = new QPushButton(txt("TAddWhileDLG_CastF", "Conver from TYPE"), this);
-    named(CastF, "CastF");
+    addWhileNamed(CastF, "CastF");
     PopupMenu1 = new QMenu(CastF);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     struct CastItem {
@@ -181,29 +216,18 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     }
     CastF->setMenu(PopupMenu1);
     Test = new QPushButton(txt("TAddWhileDLG_Test", "Test Query"), this);
-    named(Test, "Test");
+    addWhileNamed(Test, "Test");
     Annulla = new QPushButton(txt("TAddWhileDLG_Annulla", "Annulla"), this);
-    named(Annulla, "Annulla");
+    addWhileNamed(Annulla, "Annulla");
     Button1 = new QPushButton(txt("TAddWhileDLG_Button1", "Salva regola"), this);
-    named(Button1, "Button1");
+    addWhileNamed(Button1, "Button1");
     for (QPushButton* b : { CastF, Test, Annulla, Button1 })
         b->setAutoDefault(false);
+    return right;
+}
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(left, 0);
-    body->addWidget(right, 1);
-    left->setFixedWidth(300);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CastF);
-    buttons->addStretch();
-    buttons->addWidget(Test);
-    buttons->addWidget(Annulla);
-    buttons->addWidget(Button1);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(body, 1);
-    root->addLayout(buttons);
-    setFixedSize(717, 396);
-
+void TAddWhileDLG::connectSignals()
+{
     connect(A, &QComboBox::currentIndexChanged, this, [this] { AChange(); });
     connect(cboSensitive, &QCheckBox::toggled, this, [this] { Button2Click(); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
@@ -217,8 +241,6 @@ TAddWhileDLG::TAddWhileDLG(TAddWhileDLGCore& core, QWidget* parent)
     connect(Test, &QPushButton::clicked, this, &TAddWhileDLG::TestClick);
     connect(Annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button1, &QPushButton::clicked, this, &TAddWhileDLG::Button1Click);
-
-    FormShow();
 }
 
 TAddWhileDLG::~TAddWhileDLG() = default;

@@ -63,6 +63,10 @@ public slots:
     void done(int result) override;
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    QWidget* buildConditionPanel();
+    QWidget* buildTextPanel();
+    void connectSignals();
     void FormShow();
     void FillOperators();
     void SelectValuePage();

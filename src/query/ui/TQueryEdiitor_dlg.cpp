@@ -14,6 +14,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/ToolBarRows.h"
 #include "project/core/QueryVariables.h"
 #include "project/core/TImportManager.h"
@@ -265,7 +266,8 @@ void TQueryEdiitor_dlg::buildLayout()
     m_model->SetListRuleSQL(RuleList);
     bl->addWidget(ListBoxHost);
 
-    auto* strip = new QHBoxLayout;
+    // The strip goes on to a second row where the window is too narrow for its captions.
+    auto* strip = new plat::FlowLayout;
     Button2 = new QPushButton(plat::txt("QE_SaveProject", "Salva nel progetto"), bottom);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setEnabled(false);
@@ -285,7 +287,6 @@ void TQueryEdiitor_dlg::buildLayout()
     strip->addWidget(ButtonEsegui);
     strip->addWidget(ButtonStop);
     strip->addWidget(DisableSchema);
-    strip->addStretch(1);
     strip->addWidget(ProgressBar1);
     bl->addLayout(strip);
     GridOrg = new TDBGridImport(bottom);
@@ -293,6 +294,12 @@ void TQueryEdiitor_dlg::buildLayout()
     bl->addWidget(GridOrg, 1);
     right->addWidget(bottom);
 
+    connectLayout();
+}
+
+// The signals of the pages, the run strip and the editor's text.
+void TQueryEdiitor_dlg::connectLayout()
+{
     connect(PageControl1, &QTabWidget::currentChanged, this, &TQueryEdiitor_dlg::pageChanged);
     connect(ButtonEsegui, &QPushButton::clicked, this, [this] { Esegui(); });
     connect(ButtonStop, &QPushButton::clicked, this, [this] { m_presenter->RequestStop(); });

@@ -254,6 +254,8 @@ protected:
 
 private:
     void buildLayout();
+    // The steps of building the window, a page or a group of controls each.
+    void connectLayout();
     void buildMenus();
     void bindModel();
     void pageChanged(int page);

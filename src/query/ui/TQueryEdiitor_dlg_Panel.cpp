@@ -8,12 +8,12 @@
 
 #include "query/ui/TQueryEdiitor_dlg.h"
 
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
 #include "query/core/QueryEditorPresenter.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/FileBrowserPanel.h"
 #include "widgets/ui/TListRecent.h"
 

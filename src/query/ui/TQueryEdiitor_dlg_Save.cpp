@@ -6,18 +6,19 @@
 
 #include "query/ui/TQueryEdiitor_dlg.h"
 
-#include "app/core/TMRUQV.h"
 #include "dbobjects/ui/TListViewSQL.h"
 #include "endpoints/core/TImporter.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/FlowLayout.h"
 #include "project/core/TImportManager.h"
 #include "query/core/QueryEditorPresenter.h"
 #include "query/core/SavedQueryStore.h"
 #include "query/core/TQueryManagerQV.h"
 #include "sql/ui/TSynMemoSQL.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/TTreeViewImp.h"
 
 #include <QAction>
@@ -68,14 +69,14 @@ QString chooseQueryFile(plat::Ui::FileMode mode, bool textFile, const QString& t
     return plat::Ui::instance().chooseFile(request);
 }
 
-// The box of the bottom strip that holds the button.
-QBoxLayout* stripOf(QWidget* button)
+// The bottom strip that holds the button.
+plat::FlowLayout* stripOf(QWidget* button)
 {
     QWidget* parent = button->parentWidget();
-    const QList<QBoxLayout*> layouts = parent->findChildren<QBoxLayout*>();
-    for (QBoxLayout* l : layouts)
-        if (l->indexOf(button) >= 0)
-            return l;
+    const QList<QLayout*> layouts = parent->findChildren<QLayout*>();
+    for (QLayout* l : layouts)
+        if (auto* strip = dynamic_cast<plat::FlowLayout*>(l); strip && strip->indexOf(button) >= 0)
+            return strip;
     return nullptr;
 }
 
@@ -145,7 +146,7 @@ void TQueryEdiitor_dlg::buildSaving()
     Button10
         = new QPushButton(plat::txt("QE_SaveView", "Salva come vista"), Button2->parentWidget());
     Button10->setObjectName(QStringLiteral("Button10"));
-    if (QBoxLayout* strip = stripOf(Button2)) {
+    if (plat::FlowLayout* strip = stripOf(Button2)) {
         const int at = strip->indexOf(Button2);
         strip->insertWidget(at, Button10);
         strip->insertWidget(at, Button6);

@@ -97,18 +97,7 @@ void TREDIDEZE::build()
     setObjectName(QStringLiteral("TREDIDEZE"));
     setWindowTitle(txt("TREDIDEZE_Caption", "SQL TUTOR"));
 
-    MainMenu1 = new QMenuBar(this);
-    QMenu* options = MainMenu1->addMenu(txt("TREDIDEZE_Opzioni", "Opzioni"));
-    Creaaggiungiascriptdiesportazione1
-        = options->addAction(txt("TREDIDEZE_Script", "Crea aggiungi a script di esportazione.."));
-    Creaaggiungiascriptdiesportazione1->setObjectName(
-        QStringLiteral("Creaaggiungiascriptdiesportazione1"));
-    EsportaidbTutor1 = options->addAction(txt("TREDIDEZE_Esporta", "Esporta i db Tutor"));
-    EsportaidbTutor1->setObjectName(QStringLiteral("EsportaidbTutor1"));
-    ImportaesovrascriviiDBtutor1
-        = options->addAction(txt("TREDIDEZE_Importa", "Importa e sovrascrivi i DB tutor.. "));
-    ImportaesovrascriviiDBtutor1->setObjectName(QStringLiteral("ImportaesovrascriviiDBtutor1"));
-
+    buildMenu();
     RadioGroup2 = new RadioGroup(txt("TREDIDEZE_RadioGroup2", "Filtro categoria"),
         { txt("TUTOR_Cat1", "SQL Query"), txt("TUTOR_Cat2", "Trigger"),
             txt("TUTOR_Cat3", "Sequenze"), txt("TUTOR_Cat4", "Stored Procedure"),
@@ -258,6 +247,22 @@ void TREDIDEZE::build()
     connect(ImportaesovrascriviiDBtutor1, &QAction::triggered, this,
         &TREDIDEZE::ImportaesovrascriviiDBtutor1Click);
     resize(1100, 700);
+}
+
+// The options menu: the export script, the export and the import of the libraries.
+void TREDIDEZE::buildMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    QMenu* options = MainMenu1->addMenu(txt("TREDIDEZE_Opzioni", "Opzioni"));
+    Creaaggiungiascriptdiesportazione1
+        = options->addAction(txt("TREDIDEZE_Script", "Crea aggiungi a script di esportazione.."));
+    Creaaggiungiascriptdiesportazione1->setObjectName(
+        QStringLiteral("Creaaggiungiascriptdiesportazione1"));
+    EsportaidbTutor1 = options->addAction(txt("TREDIDEZE_Esporta", "Esporta i db Tutor"));
+    EsportaidbTutor1->setObjectName(QStringLiteral("EsportaidbTutor1"));
+    ImportaesovrascriviiDBtutor1
+        = options->addAction(txt("TREDIDEZE_Importa", "Importa e sovrascrivi i DB tutor.. "));
+    ImportaesovrascriviiDBtutor1->setObjectName(QStringLiteral("ImportaesovrascriviiDBtutor1"));
 }
 
 void TREDIDEZE::FormShow()

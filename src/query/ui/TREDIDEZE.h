@@ -96,6 +96,8 @@ public:
 private:
     class RowWatch;
     void build();
+    // The steps of building the window, a page or a group of controls each.
+    void buildMenu();
     void RunFilter();
     void bindGrid();
     // Runs work; a plat::Error it throws is shown.

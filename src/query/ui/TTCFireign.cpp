@@ -127,38 +127,7 @@ TTCFireign::TTCFireign(TTCFireignCore& core, QWidget* parent)
     for (QPushButton* b : { Button1, Button2 })
         b->setAutoDefault(false);
 
-    auto* lists = new QGridLayout;
-    lists->addWidget(Label4, 0, 0);
-    lists->addWidget(SearchDest, 1, 0);
-    lists->addWidget(clTabelle, 2, 0);
-    lists->addWidget(Label3, 0, 1, 1, 2);
-    auto* arrows = new QVBoxLayout;
-    arrows->addWidget(sbDeleteRegola);
-    arrows->addWidget(sdDeleteAll);
-    arrows->addStretch();
-    lists->addWidget(ListBoxField1, 1, 1, 2, 1);
-    lists->addLayout(arrows, 1, 2, 2, 1);
-    lists->addWidget(Label5, 0, 3);
-    lists->addWidget(ListBoxField2, 1, 3, 2, 1);
-    auto* name = new QHBoxLayout;
-    name->addWidget(Label7);
-    name->addWidget(Edit1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* all = new QVBoxLayout(this);
-    all->addWidget(Label1);
-    all->addWidget(MemoConstrains);
-    all->addLayout(lists, 1);
-    all->addWidget(RadioGroup1);
-    all->addLayout(name);
-    all->addWidget(Label6);
-    all->addWidget(Label2);
-    all->addWidget(SynMemoSQL1);
-    all->addLayout(buttons);
-    resize(640, 600);
-
+    arrange();
     connect(SearchDest, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_core.SearchDestChange(text);
         showLists();
@@ -207,6 +176,43 @@ TTCFireign::TTCFireign(TTCFireignCore& core, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &TTCFireign::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     Refresh();
+}
+
+// The lists side by side under the constraints, the options, the name and the statement
+// below.
+void TTCFireign::arrange()
+{
+    auto* lists = new QGridLayout;
+    lists->addWidget(Label4, 0, 0);
+    lists->addWidget(SearchDest, 1, 0);
+    lists->addWidget(clTabelle, 2, 0);
+    lists->addWidget(Label3, 0, 1, 1, 2);
+    auto* arrows = new QVBoxLayout;
+    arrows->addWidget(sbDeleteRegola);
+    arrows->addWidget(sdDeleteAll);
+    arrows->addStretch();
+    lists->addWidget(ListBoxField1, 1, 1, 2, 1);
+    lists->addLayout(arrows, 1, 2, 2, 1);
+    lists->addWidget(Label5, 0, 3);
+    lists->addWidget(ListBoxField2, 1, 3, 2, 1);
+    auto* name = new QHBoxLayout;
+    name->addWidget(Label7);
+    name->addWidget(Edit1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(Label1);
+    all->addWidget(MemoConstrains);
+    all->addLayout(lists, 1);
+    all->addWidget(RadioGroup1);
+    all->addLayout(name);
+    all->addWidget(Label6);
+    all->addWidget(Label2);
+    all->addWidget(SynMemoSQL1);
+    all->addLayout(buttons);
+    resize(640, 600);
 }
 
 void TTCFireign::showLists()

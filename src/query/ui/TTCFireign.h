@@ -49,6 +49,8 @@ public:
     void Refresh();
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    void arrange();
     void showLists();
     void showScript();
     void Button1Click();

@@ -244,6 +244,11 @@ TRegoleAvLookupPage::TRegoleAvLookupPage(TRegoleAvDlg& dlg, TImportManager& pm, 
     options->addStretch();
     row->addLayout(options, 4);
 
+    connectSignals();
+}
+
+void TRegoleAvLookupPage::connectSignals()
+{
     connect(TabSet1, &QTabBar::currentChanged, this, [this](int i) {
         if (!m_loading)
             TabSet1Change(i);

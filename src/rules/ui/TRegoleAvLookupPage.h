@@ -77,6 +77,8 @@ public:
     void Button3Click();
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    void connectSignals();
     std::optional<tRegola> RegolaLookUp(bool quiet);
     void CaricaLookup(const tRegola& rule);
     void newRule();

@@ -76,7 +76,58 @@ TReplace_Dlg::TReplace_Dlg(
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
-    // "Sostitusci"
+    buildReplacePage();
+    buildDeletePage();
+    buildCutPage();
+    buildExtractPage();
+    buildPadPage();
+    buildFormatPage();
+    buildCasePage();
+    PageControl1->setCurrentIndex(replacedlg::pgDelete);
+
+    LDescrizione = new QLabel(this);
+    LDescrizione->setObjectName(QStringLiteral("LDescrizione"));
+    LDescrizione->setWordWrap(true);
+    QFont bold = LDescrizione->font();
+    bold.setBold(true);
+    LDescrizione->setFont(bold);
+
+    Label1 = new QLabel(txt("RR_Label1", "Colore regola:"), this);
+    ColorListBox1 = new ColourBox(this);
+    ColorListBox1->setObjectName(QStringLiteral("ColorListBox1"));
+    ColorListBox1->setColour(plat::clYellow);
+    BtnCrea = new QPushButton(txt("RR_Crea", "Crea regola"), this);
+    BtnCrea->setObjectName(QStringLiteral("BtnCrea"));
+    BtnCrea->setToolTip(txt("RR_CreaHint", "Imposta il valore del campo destinazione al valore"));
+    BtnCrea->setDefault(true);
+    BtnAnnulla = new QPushButton(txt("RR_Annulla", "Annulla"), this);
+    BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(LDescrizione);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Label1);
+    buttons->addWidget(ColorListBox1);
+    buttons->addStretch();
+    buttons->addWidget(BtnCrea);
+    buttons->addWidget(BtnAnnulla);
+    layout->addLayout(buttons);
+
+    connect(BtnCrea, &QPushButton::clicked, this, &TReplace_Dlg::CreaRegolaClick);
+    connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { changed(); });
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textChanged, this, [this] { changed(); });
+    for (RadioGroup* r : findChildren<RadioGroup*>())
+        connect(r, &RadioGroup::itemClicked, this, [this] { changed(); });
+    connect(cboCampo, &QComboBox::currentIndexChanged, this, [this] { changed(); });
+    resize(560, 380);
+}
+
+// The page "Sostitusci".
+void TReplace_Dlg::buildReplacePage()
+{
     auto* replace = new QWidget(PageControl1);
     auto* replaceForm = new QFormLayout(replace);
     ECerca = edit("ECerca", replace);
@@ -84,8 +135,11 @@ TReplace_Dlg::TReplace_Dlg(
     replaceForm->addRow(txt("RR_Cerca", "Cerca"), ECerca);
     replaceForm->addRow(txt("RR_Sostituisci", "Sostituisci"), ESostituisci);
     PageControl1->addTab(replace, txt("RR_Tab1", "Sostitusci"));
+}
 
-    // "Elimina"
+// The page "Elimina".
+void TReplace_Dlg::buildDeletePage()
+{
     auto* del = new QWidget(PageControl1);
     auto* delCol = new QVBoxLayout(del);
     PageControl2 = new QTabWidget(del);
@@ -138,8 +192,11 @@ TReplace_Dlg::TReplace_Dlg(
     PageControl2->setCurrentIndex(1);
     delCol->addWidget(PageControl2);
     PageControl1->addTab(del, txt("RR_Tab2", "Elimina"));
+}
 
-    // "Termina"
+// The page "Termina".
+void TReplace_Dlg::buildCutPage()
+{
     auto* cut = new QWidget(PageControl1);
     auto* cutForm = new QFormLayout(cut);
     ETermina = edit("ETermina", cut);
@@ -150,8 +207,11 @@ TReplace_Dlg::TReplace_Dlg(
     cutForm->addRow(cboUltimoNumero);
     cutForm->addRow(cboSpazioNumero);
     PageControl1->addTab(cut, txt("RR_Tab3", "Termina"));
+}
 
-    // "Estrai da"
+// The page "Estrai da".
+void TReplace_Dlg::buildExtractPage()
+{
     auto* extract = new QWidget(PageControl1);
     auto* extractCol = new QVBoxLayout(extract);
     auto* extractForm = new QFormLayout;
@@ -182,8 +242,11 @@ TReplace_Dlg::TReplace_Dlg(
     extractCol->addLayout(extractRadios);
     extractCol->addStretch();
     PageControl1->addTab(extract, txt("RR_Tab4", "Estrai da"));
+}
 
-    // "Aggiungi"
+// The page "Aggiungi".
+void TReplace_Dlg::buildPadPage()
+{
     auto* pad = new QWidget(PageControl1);
     auto* padCol = new QVBoxLayout(pad);
     auto* padForm = new QFormLayout;
@@ -207,15 +270,21 @@ TReplace_Dlg::TReplace_Dlg(
         QStringLiteral("SQL : FORMAT(CONVERT(INT,CAP),'00000') LPAD(TRIM(CAP),5, '0')"), pad));
     padCol->addStretch();
     PageControl1->addTab(pad, txt("RR_Tab5", "Aggiungi"));
+}
 
-    // "Arrotondamento"
+// The page "Arrotondamento".
+void TReplace_Dlg::buildFormatPage()
+{
     auto* format = new QWidget(PageControl1);
     auto* formatForm = new QFormLayout(format);
     EFormato = edit("EFormato", format, QStringLiteral("#,##0.00"));
     formatForm->addRow(txt("RR_Formato", "Formato"), EFormato);
     PageControl1->addTab(format, txt("RR_Tab6", "Arrotondamento"));
+}
 
-    // "Converti"
+// The page "Converti".
+void TReplace_Dlg::buildCasePage()
+{
     auto* letterCase = new QWidget(PageControl1);
     auto* caseCol = new QVBoxLayout(letterCase);
     RadioAction = radio("RadioAction", QStringLiteral("Action"),
@@ -225,46 +294,6 @@ TReplace_Dlg::TReplace_Dlg(
     caseCol->addWidget(RadioAction);
     caseCol->addStretch();
     PageControl1->addTab(letterCase, txt("RR_Tab7", "Converti"));
-    PageControl1->setCurrentIndex(replacedlg::pgDelete);
-
-    LDescrizione = new QLabel(this);
-    LDescrizione->setObjectName(QStringLiteral("LDescrizione"));
-    LDescrizione->setWordWrap(true);
-    QFont bold = LDescrizione->font();
-    bold.setBold(true);
-    LDescrizione->setFont(bold);
-
-    Label1 = new QLabel(txt("RR_Label1", "Colore regola:"), this);
-    ColorListBox1 = new ColourBox(this);
-    ColorListBox1->setObjectName(QStringLiteral("ColorListBox1"));
-    ColorListBox1->setColour(plat::clYellow);
-    BtnCrea = new QPushButton(txt("RR_Crea", "Crea regola"), this);
-    BtnCrea->setObjectName(QStringLiteral("BtnCrea"));
-    BtnCrea->setToolTip(txt("RR_CreaHint", "Imposta il valore del campo destinazione al valore"));
-    BtnCrea->setDefault(true);
-    BtnAnnulla = new QPushButton(txt("RR_Annulla", "Annulla"), this);
-    BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(LDescrizione);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label1);
-    buttons->addWidget(ColorListBox1);
-    buttons->addStretch();
-    buttons->addWidget(BtnCrea);
-    buttons->addWidget(BtnAnnulla);
-    layout->addLayout(buttons);
-
-    connect(BtnCrea, &QPushButton::clicked, this, &TReplace_Dlg::CreaRegolaClick);
-    connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { changed(); });
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        connect(e, &QLineEdit::textChanged, this, [this] { changed(); });
-    for (RadioGroup* r : findChildren<RadioGroup*>())
-        connect(r, &RadioGroup::itemClicked, this, [this] { changed(); });
-    connect(cboCampo, &QComboBox::currentIndexChanged, this, [this] { changed(); });
-    resize(560, 380);
 }
 
 void TReplace_Dlg::Open()

@@ -92,6 +92,14 @@ public:
     QPushButton* BtnAnnulla = nullptr;
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    void buildReplacePage();
+    void buildDeletePage();
+    void buildCutPage();
+    void buildExtractPage();
+    void buildPadPage();
+    void buildFormatPage();
+    void buildCasePage();
     void changed();
 
     TImportManager& m_pm;

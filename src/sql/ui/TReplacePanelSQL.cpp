@@ -7,60 +7,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QStyle>
-#include <QToolButton>
 
 TReplacePanelSQL::TReplacePanelSQL(QWidget* parent)
-    : QWidget(parent)
+    : SqlSearchStrip(QStringLiteral("ReplacePanelSQL"), parent)
 {
-    setObjectName(QStringLiteral("ReplacePanelSQL"));
-    m_combo = new QComboBox(this);
-    m_combo->setEditable(true);
-    m_combo->lineEdit()->setPlaceholderText(plat::txt("TPanelFindSQL_Find", "Cerca"));
-    const int width = 8 * m_combo->sizeHint().height();
-    m_combo->setMinimumWidth(width);
     m_replace = new QLineEdit(this);
     m_replace->setPlaceholderText(QStringLiteral("sostituisci"));
-    m_replace->setMinimumWidth(width);
-    m_down = new QToolButton(this);
-    m_down->setProperty("Tag", 0);
-    m_down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    m_up = new QToolButton(this);
-    m_up->setProperty("Tag", 1);
-    m_up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_case = new QCheckBox(plat::txt("TPanelFindSQL_Case", "Case sensitive"), this);
-    m_word = new QCheckBox(plat::txt("TPanelFindSQL_Word", "Parola Intera"), this);
+    m_replace->setMinimumWidth(m_combo->minimumWidth());
     m_all = new QCheckBox(plat::txt("TReplacePanelSQL_All", "Sostituisci tutto"), this);
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("Counter"));
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 2, 4, 2);
-    row->addWidget(m_combo);
-    row->addSpacing(4);
-    row->addWidget(m_replace);
-    row->addSpacing(4);
-    row->addWidget(m_down);
-    row->addWidget(m_up);
-    row->addSpacing(12);
-    row->addWidget(m_case);
-    row->addWidget(m_word);
-    row->addWidget(m_all);
-    row->addSpacing(15);
-    row->addWidget(m_label, 1);
-
-    connect(m_combo, &QComboBox::editTextChanged, this, [this] { ChangeSearch(); });
-    for (QCheckBox* box : { m_case, m_word, m_all })
-        connect(box, &QCheckBox::clicked, this, [this] { ChangeSearch(); });
-    connect(m_down, &QToolButton::clicked, this, [this] { Cerca(true); });
-    connect(m_up, &QToolButton::clicked, this, [this] { Cerca(false); });
-    m_combo->installEventFilter(this);
-    m_combo->lineEdit()->installEventFilter(this);
+    connect(m_all, &QCheckBox::clicked, this, [this] { ChangeSearch(); });
+    layOut(m_replace, m_all, false);
 }
 
 void TReplacePanelSQL::Cerca(bool forward)
@@ -99,22 +57,4 @@ void TReplacePanelSQL::Cerca(bool forward)
         : step.replace.first();
     TBarraSQL::SelectChars(m_editor, caret, 0);
     m_editor->setUpdatesEnabled(true);
-}
-
-bool TReplacePanelSQL::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            CercaAvanti();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TReplacePanelSQL::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Button));
 }

@@ -360,6 +360,36 @@ QWidget* TTraslate_Dlg::buildOptionsPage()
 
     PageOptions = new QTabWidget(page);
     PageOptions->setObjectName(QStringLiteral("PageOptions"));
+    QWidget* opt = buildOptionsTab();
+    PageOptions->addTab(opt, txt("TRG_PgOptions", "Opzioni"));
+
+    QWidget* map = buildMappingTab();
+    PageOptions->addTab(map, txt("TRG_PgMapping", "Mapping"));
+
+    QWidget* proc = buildProcessTab();
+    PageOptions->addTab(proc, txt("TRG_PgProcess", "Process"));
+    l->addWidget(PageOptions, 1);
+
+    auto* group = new QButtonGroup(page);
+    group->addButton(Formato0, 0);
+    group->addButton(Formato1, 1);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+        setFormat(id);
+        markModified();
+    });
+    connect(BtnCreaNuovo, &QPushButton::clicked, this, [this] { createOrConnect(0); });
+    connect(BtnConnetti, &QPushButton::clicked, this, [this] { createOrConnect(1); });
+    connect(BtnAggiungi, &QPushButton::clicked, this, &TTraslate_Dlg::addTablesToDb);
+    connect(BtnGenera, &QPushButton::clicked, this, &TTraslate_Dlg::generateCurrent);
+    connect(BtnGeneraTutto, &QPushButton::clicked, this, &TTraslate_Dlg::generateAll);
+    connect(BtnSoloTabella, &QPushButton::clicked, this, &TTraslate_Dlg::generateSelected);
+    return page;
+}
+
+// The options of a generation: sequences, foreign keys, the replacements in the names and
+// where the scripts are saved.
+QWidget* TTraslate_Dlg::buildOptionsTab()
+{
     auto* opt = new QWidget;
     auto* ol = new QVBoxLayout(opt);
     SequenzeOn = new QCheckBox(
@@ -412,8 +442,28 @@ QWidget* TTraslate_Dlg::buildOptionsPage()
     }
     ol->addWidget(save);
     ol->addStretch();
-    PageOptions->addTab(opt, txt("TRG_PgOptions", "Opzioni"));
+    connect(SequenzeOn, &QCheckBox::clicked, this, &TTraslate_Dlg::markModified);
+    connect(ConstrainsOn, &QCheckBox::clicked, this, &TTraslate_Dlg::markModified);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString dir
+            = plat::Ui::instance().chooseFolder(txt("TRG_PathTitle", "Cartella degli script"),
+                traslate::outputFolder(EditPath->text()));
+        if (!dir.isEmpty()) {
+            EditPath->setText(QDir::toNativeSeparators(dir) + QDir::separator());
+            markModified();
+        }
+    });
+    for (QLineEdit* e : std::initializer_list<QLineEdit*> {
+             EditPath, Cerca[0], Cerca[1], Cerca[2], Sost[0], Sost[1], Sost[2] })
+        connect(e, &QLineEdit::textEdited, this, &TTraslate_Dlg::markModified);
+    for (QLineEdit* e : OutputName)
+        connect(e, &QLineEdit::textEdited, this, &TTraslate_Dlg::markModified);
+    return opt;
+}
 
+// The type mapping of the target dialect.
+QWidget* TTraslate_Dlg::buildMappingTab()
+{
     auto* map = new QWidget;
     auto* ml = new QVBoxLayout(map);
     ml->addWidget(new QLabel(txt("TRG_MapHead", "Campi Origine Tipo Dato = Mapping SQL"), map));
@@ -421,8 +471,13 @@ QWidget* TTraslate_Dlg::buildOptionsPage()
     ml->addWidget(MapEditor, 1);
     QPushButton* saveMap = button(txt("TRG_Save", "Salva"), "BtnSalvaMap", map);
     ml->addWidget(saveMap, 0, Qt::AlignLeft);
-    PageOptions->addTab(map, txt("TRG_PgMapping", "Mapping"));
+    connect(saveMap, &QPushButton::clicked, this, &TTraslate_Dlg::saveTypeMap);
+    return map;
+}
 
+// The backup table and the triggers that keep it.
+QWidget* TTraslate_Dlg::buildProcessTab()
+{
     auto* proc = new QWidget;
     auto* prl = new QVBoxLayout(proc);
     QPushButton* backup = button(txt("TRG_Backup", "Crea table bakcup"), "BtnBackup", proc);
@@ -438,41 +493,8 @@ QWidget* TTraslate_Dlg::buildOptionsPage()
     prl->addWidget(new QLabel(txt("TRG_Exclude", "Escludi campi da trigger (CAMPO,CAMPO)"), proc));
     prl->addWidget(EditEscludi);
     prl->addStretch();
-    PageOptions->addTab(proc, txt("TRG_PgProcess", "Process"));
-    l->addWidget(PageOptions, 1);
-
-    auto* group = new QButtonGroup(page);
-    group->addButton(Formato0, 0);
-    group->addButton(Formato1, 1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
-        setFormat(id);
-        markModified();
-    });
-    connect(BtnCreaNuovo, &QPushButton::clicked, this, [this] { createOrConnect(0); });
-    connect(BtnConnetti, &QPushButton::clicked, this, [this] { createOrConnect(1); });
-    connect(BtnAggiungi, &QPushButton::clicked, this, &TTraslate_Dlg::addTablesToDb);
-    connect(BtnGenera, &QPushButton::clicked, this, &TTraslate_Dlg::generateCurrent);
-    connect(BtnGeneraTutto, &QPushButton::clicked, this, &TTraslate_Dlg::generateAll);
-    connect(BtnSoloTabella, &QPushButton::clicked, this, &TTraslate_Dlg::generateSelected);
-    connect(SequenzeOn, &QCheckBox::clicked, this, &TTraslate_Dlg::markModified);
-    connect(ConstrainsOn, &QCheckBox::clicked, this, &TTraslate_Dlg::markModified);
-    connect(saveMap, &QPushButton::clicked, this, &TTraslate_Dlg::saveTypeMap);
     connect(backup, &QPushButton::clicked, this, &TTraslate_Dlg::generateBackup);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString dir
-            = plat::Ui::instance().chooseFolder(txt("TRG_PathTitle", "Cartella degli script"),
-                traslate::outputFolder(EditPath->text()));
-        if (!dir.isEmpty()) {
-            EditPath->setText(QDir::toNativeSeparators(dir) + QDir::separator());
-            markModified();
-        }
-    });
-    for (QLineEdit* e : std::initializer_list<QLineEdit*> {
-             EditPath, Cerca[0], Cerca[1], Cerca[2], Sost[0], Sost[1], Sost[2] })
-        connect(e, &QLineEdit::textEdited, this, &TTraslate_Dlg::markModified);
-    for (QLineEdit* e : OutputName)
-        connect(e, &QLineEdit::textEdited, this, &TTraslate_Dlg::markModified);
-    return page;
+    return proc;
 }
 
 QWidget* TTraslate_Dlg::buildOrderPage()

@@ -156,6 +156,10 @@ private:
 
     void build();
     QWidget* buildOptionsPage();
+    // The tabs of the options page.
+    QWidget* buildOptionsTab();
+    QWidget* buildMappingTab();
+    QWidget* buildProcessTab();
     QWidget* buildOrderPage();
     QWidget* buildRulesPage();
     QWidget* buildOutputPage();

@@ -223,6 +223,12 @@ TCorrispDLG::TCorrispDLG(TImportManager& manager, QWidget* parent)
     LDest->addItems(fieldNames(dest));
     LCDest->addItems(fieldNames(dest));
 
+    connectSignals();
+    resize(783, 540);
+}
+
+void TCorrispDLG::connectSignals()
+{
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { delete LRegole->currentItem(); });
     connect(Button4, &QPushButton::clicked, LRegole, &QListWidget::clear);
@@ -236,7 +242,6 @@ TCorrispDLG::TCorrispDLG(TImportManager& manager, QWidget* parent)
     connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
     connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    resize(783, 540);
 }
 
 TCorrispDLG::~TCorrispDLG()

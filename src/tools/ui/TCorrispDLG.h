@@ -78,6 +78,8 @@ public:
     void Button13Click();
 
 private:
+    // The steps of building the window, a page or a group of controls each.
+    void connectSignals();
     QStringList searchRules() const;
     QStringList keyPairs() const;
     void setLists(const QStringList& rules, const QStringList& keys);

@@ -1,6 +1,7 @@
 #include "tools/ui/TGroupTSP.h"
 
-#include "app/core/TMRUQV.h"
+#include "widgets/ui/ProjectListTools.h"
+
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Paths.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "tools/core/TGroupTSPCore.h"
+#include "widgets/core/TMRUQV.h"
 #include "widgets/ui/ProgressBarSink.h"
 
 #include <QCloseEvent>
@@ -70,29 +72,18 @@ TGroupTSP::TGroupTSP(TImportManager* manager, QWidget* parent)
     connect(MRUQV1, &TMRUQV::changed, this, [this] { rebuildRecent(); });
 
     Label1 = new QLabel(txt("TGroupTSP_Label1", "Lista progetti nel gruppo"), this);
-    ListBox1 = new QListView(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = projectlist::list(this);
     ListBox1->setModel(m_core.get());
     ListBox1->setItemDelegate(new BoldNameDelegate(ListBox1));
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto tool = [this](const char* name, const QString& tip) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        b->setAutoRaise(true);
-        b->setFixedSize(26, 26);
-        return b;
-    };
-    SpeedButton1 = tool("SpeedButton1", txt("TGroupTSP_SpeedButton1", "Sposta su"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    SpeedButton2 = tool("SpeedButton2", txt("TGroupTSP_SpeedButton2", "Sposta giù"));
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    SpeedButton3 = tool("SpeedButton3", txt("TGroupTSP_SpeedButton3", "Aggiungi progetti"));
-    SpeedButton3->setText(QStringLiteral("+"));
-    SpeedButton4 = tool("SpeedButton4", txt("TGroupTSP_SpeedButton4", "Togli progetto"));
-    SpeedButton4->setText(QStringLiteral("-"));
+    SpeedButton1 = projectlist::arrowTool(
+        this, "SpeedButton1", true, txt("TGroupTSP_SpeedButton1", "Sposta su"));
+    SpeedButton2 = projectlist::arrowTool(
+        this, "SpeedButton2", false, txt("TGroupTSP_SpeedButton2", "Sposta giù"));
+    SpeedButton3 = projectlist::signTool(this, "SpeedButton3", QStringLiteral("+"),
+        txt("TGroupTSP_SpeedButton3", "Aggiungi progetti"));
+    SpeedButton4 = projectlist::signTool(
+        this, "SpeedButton4", QStringLiteral("-"), txt("TGroupTSP_SpeedButton4", "Togli progetto"));
 
     auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -115,16 +106,8 @@ TGroupTSP::TGroupTSP(TImportManager* manager, QWidget* parent)
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(SpeedButton1);
-    side->addWidget(SpeedButton2);
-    side->addSpacing(8);
-    side->addWidget(SpeedButton3);
-    side->addWidget(SpeedButton4);
-    side->addStretch();
-    auto* listRow = new QHBoxLayout;
-    listRow->addWidget(ListBox1, 1);
-    listRow->addLayout(side);
+    QHBoxLayout* listRow = projectlist::listRow(
+        ListBox1, { SpeedButton1, SpeedButton2 }, { SpeedButton3, SpeedButton4 });
     auto* files = new QHBoxLayout;
     files->addWidget(Button6);
     files->addWidget(Button1);

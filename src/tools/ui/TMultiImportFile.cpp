@@ -1,5 +1,7 @@
 #include "tools/ui/TMultiImportFile.h"
 
+#include "widgets/ui/ProjectListTools.h"
+
 #include "platform/ui/LangText.h"
 #include "tools/core/TMultiImportFileCore.h"
 
@@ -21,24 +23,12 @@ TMultiImportFile::TMultiImportFile(const QStringList& files, QWidget* parent)
     m_core->SetFiles(files);
 
     Label1 = new QLabel(txt("TMultiImportFile_Label1", "Ordine Importazione"), this);
-    ListBox1 = new QListView(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = projectlist::list(this);
     ListBox1->setModel(m_core);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto tool = [this](const char* name, const QString& text, const QString& tip) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(tip);
-        b->setAutoRaise(true);
-        b->setFixedSize(26, 26);
-        return b;
-    };
-    SpeedButton3 = tool("SpeedButton3", QStringLiteral("+"),
+    SpeedButton3 = projectlist::signTool(this, "SpeedButton3", QStringLiteral("+"),
         txt("TMultiImportFile_SpeedButton3", "Seleziona tutti"));
-    SpeedButton4 = tool("SpeedButton4", QStringLiteral("-"),
+    SpeedButton4 = projectlist::signTool(this, "SpeedButton4", QStringLiteral("-"),
         txt("TMultiImportFile_SpeedButton4", "Deseleziona tutti"));
     LInfo = new QLabel(this);
     LInfo->setObjectName(QStringLiteral("LInfo"));
@@ -53,13 +43,7 @@ TMultiImportFile::TMultiImportFile(const QStringList& files, QWidget* parent)
     for (QPushButton* b : { Button1, Button2, Button3 })
         b->setAutoDefault(false);
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(SpeedButton3);
-    side->addWidget(SpeedButton4);
-    side->addStretch();
-    auto* listRow = new QHBoxLayout;
-    listRow->addWidget(ListBox1, 1);
-    listRow->addLayout(side);
+    QHBoxLayout* listRow = projectlist::listRow(ListBox1, {}, { SpeedButton3, SpeedButton4 });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addWidget(Button3);

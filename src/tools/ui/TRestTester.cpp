@@ -1,8 +1,5 @@
 #include "tools/ui/TRestTester.h"
 
-#include "app/core/ProxySettings.h"
-#include "app/core/TListRecentModel.h"
-#include "app/core/TMRUQV.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -12,6 +9,7 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
+#include "project/core/ProxySettings.h"
 #include "sql/ui/TBarraSQL.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "tools/core/BrowserFolder.h"
@@ -21,6 +19,8 @@
 #include "web/core/TOAut2JSON.h"
 #include "web/core/TWebModule1.h"
 #include "web/ui/TFileListBoxRest.h"
+#include "widgets/core/TListRecentModel.h"
+#include "widgets/core/TMRUQV.h"
 
 #include <QAction>
 #include <QApplication>
@@ -351,6 +351,23 @@ TRestTester::TRestTester(QWidget* parent)
     connection->setObjectName(QStringLiteral("TabConnessione"));
     buildConnection(connection);
     PageControl1->addTab(connection, txt("TRestTester_TabConnessione", "Connessione"));
+    buildSwagger();
+    QVBoxLayout* actions = buildActions();
+    buildApiList();
+    buildReply();
+    QVBoxLayout* replyButtons = buildReplyButtons();
+    arrange(actions, replyButtons);
+    bindEngine();
+    loadRecent();
+    connectButtons();
+    connectEdits();
+    addShortcuts();
+    cboAutorizeClick();
+}
+
+// The page of the Swagger file and its contact.
+void TRestTester::buildSwagger()
+{
     auto* swagger = new QWidget(PageControl1);
     swagger->setObjectName(QStringLiteral("TabSwagger"));
     Edit1 = edit(swagger, "Edit1");
@@ -366,7 +383,11 @@ TRestTester::TRestTester(QWidget* parent)
         grid->setRowStretch(2, 1);
     }
     PageControl1->addTab(swagger, txt("TRestTester_TabSwagger", "Swagger"));
+}
 
+// The buttons beside the request pages, in a column.
+QVBoxLayout* TRestTester::buildActions()
+{
     Button1 = button(this, "Button1", txt("TRestTester_Button1", "Send request (ctrl+r)"));
     bCancel = button(this, "bCancel", txt("TRestTester_bCancel", "Annulla"));
     bCancel->setToolTip(
@@ -388,8 +409,12 @@ TRestTester::TRestTester(QWidget* parent)
              Button1, bCancel, Button3, Button2, Save, Button7, Button10, CheckBox4 })
         actions->addWidget(w);
     actions->addStretch(1);
+    return actions;
+}
 
-    // The API list.
+// The API list, hidden until it is asked for.
+void TRestTester::buildApiList()
+{
     PListURL = new QWidget(this);
     PListURL->setObjectName(QStringLiteral("PListURL"));
     DBGridImport2 = new TDBGridImport(PListURL);
@@ -420,8 +445,11 @@ TRestTester::TRestTester(QWidget* parent)
         lay->addLayout(bar);
     }
     PListURL->hide();
+}
 
-    // The reply.
+// The reply: its text, its rows as a grid, the actions on each result, its header.
+void TRestTester::buildReply()
+{
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     TabResponse = new QWidget(PageControl2);
@@ -495,7 +523,11 @@ TRestTester::TRestTester(QWidget* parent)
     MHader->setObjectName(QStringLiteral("MHader"));
     MHader->setReadOnly(true);
     PageControl2->addTab(MHader, txt("TRestTester_TabHeader", "Header"));
+}
 
+// The buttons beside the reply, and the status line's controls.
+QVBoxLayout* TRestTester::buildReplyButtons()
+{
     Button6 = button(this, "Button6", txt("TRestTester_Button7", "Identa JSON"));
     Button6->setEnabled(false);
     bEstrai = button(this, "bEstrai", txt("TRestTester_bEstrai", "Estrai dal risultato.."));
@@ -516,7 +548,12 @@ TRestTester::TRestTester(QWidget* parent)
     replyButtons->addWidget(bEstrai);
     replyButtons->addWidget(OpenJSONEd);
     replyButtons->addStretch(1);
+    return replyButtons;
+}
 
+// The request above the reply, the side list on the left, the status line below.
+void TRestTester::arrange(QVBoxLayout* actions, QVBoxLayout* replyButtons)
+{
     auto* top = new QHBoxLayout;
     top->addWidget(PageControl1, 1);
     top->addLayout(actions);
@@ -548,8 +585,11 @@ TRestTester::TRestTester(QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setMenuBar(MainMenu1);
     root->addLayout(mainRow, 1);
+}
 
-    // The engine's sinks and tables.
+// The engine's sinks and tables.
+void TRestTester::bindEngine()
+{
     m_memo1Sink = std::make_unique<EditorSink>(
         Memo1, [this](QByteArray&& bytes) { showLargeReply(std::move(bytes)); }, &WholeReplyChars);
     m_headerSink = std::make_unique<MemoSink>(MHader);
@@ -576,8 +616,11 @@ TRestTester::TRestTester(QWidget* parent)
             cboAutorize->setCurrentIndex(6);
         }
     };
+}
 
-    // The recent list and the URL history.
+// The recent list and the URL history.
+void TRestTester::loadRecent()
+{
     m_core->LoadUrlHistory(TRestTesterCore::urlHistoryFile());
     refreshUrlItems();
     URL->setCurrentText(QString());
@@ -588,8 +631,10 @@ TRestTester::TRestTester(QWidget* parent)
     MRUQV1->SetListaRecenti(m_recentModel);
     MRUQV1->OnClickItemFile = [this](const QString& f) { OpenConfig(f, false); };
     connect(MRUQV1, &TMRUQV::changed, this, [this] { refreshRecentMenu(); });
+}
 
-    // Signals.
+void TRestTester::connectButtons()
+{
     connect(MenuSalva, &QAction::triggered, this, [this] { SaveClick(); });
     connect(MenuChiudi, &QAction::triggered, this, [this] { Button8->click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -639,6 +684,11 @@ TRestTester::TRestTester(QWidget* parent)
         else
             close();
     });
+}
+
+// The edits and choices that change the request or its authorization.
+void TRestTester::connectEdits()
+{
     connect(CheckBox4, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             Timer1->start();
@@ -679,7 +729,10 @@ TRestTester::TRestTester(QWidget* parent)
              Pass_Bearer, UserName, Password, AccesToken, HeaderPrefix, Edit1, Edit2, Edit3 })
         connect(le, &QLineEdit::textEdited, this, [this] { Edit1Change(); });
     connect(cboContent, &QComboBox::currentTextChanged, this, [this] { Edit1Change(); });
+}
 
+void TRestTester::addShortcuts()
+{
     auto* send = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), this);
     send->setContext(Qt::WidgetWithChildrenShortcut);
     connect(send, &QShortcut::activated, this, [this] {
@@ -692,7 +745,6 @@ TRestTester::TRestTester(QWidget* parent)
         if (Save->isEnabled())
             SaveClick();
     });
-    cboAutorizeClick();
 }
 
 TRestTester::~TRestTester()

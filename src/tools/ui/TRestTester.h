@@ -34,6 +34,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 class QTreeView;
 class QFileSystemModel;
@@ -270,6 +271,18 @@ private:
     void buildAuth(QWidget* page);
     void buildConnection(QWidget* page);
     void buildSide();
+    // The steps of the constructor, a page or a group of controls each.
+    void buildSwagger();
+    QVBoxLayout* buildActions();
+    void buildApiList();
+    void buildReply();
+    QVBoxLayout* buildReplyButtons();
+    void arrange(QVBoxLayout* actions, QVBoxLayout* replyButtons);
+    void bindEngine();
+    void loadRecent();
+    void connectButtons();
+    void connectEdits();
+    void addShortcuts();
     void URLChange();
     void Edit1Change();
     void refreshUrlItems();

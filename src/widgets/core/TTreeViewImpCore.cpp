@@ -1082,7 +1082,6 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     auto item = [&m](const QString& caption, int tag, bool enabled = true) {
         m.push_back({ caption, tag, enabled, {} });
     };
-    auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
     const QString copy = plat::txt("TTreeViewImp_Copy", "Copy ") + m_copyText;
     // The script runner and the field, index and sequence dialogs work on a connection.
     const bool onDb
@@ -1103,68 +1102,9 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         return m;
     case TreeRole::Table:
     case TreeRole::View:
-    case TreeRole::SysTable: {
-        m_elementTable = n->caption;
-        const QStringList& views = org ? m_viewsOrg : m_viewsDest;
-        const bool isView = n->role == TreeRole::View || views.contains(n->caption);
-        const bool speed = info && info->AsSpeedQuery();
-        TreeMenuItem speedMenu { QStringLiteral("Speed Query"), -1, true, {} };
-        const int base = org ? 10000 : 10050;
-        const char* const speedCaps[]
-            = { "UPDATE", "ALTER", "CREATE", "DELETE", "INSERT", "SQL.." };
-        for (int i = 0; i < 6; ++i)
-            speedMenu.children.push_back(
-                { QString::fromLatin1(speedCaps[i]), base + i, speed, {} });
-        item(plat::txt("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
-        m.push_back(speedMenu);
-        // The kind code in any case names the kind here.
-        const endpoint::Kind tipo = endpoint::kindOf(imp ? imp->TipoFile.toUpper() : QString());
-        if (org) {
-            item(copy, 9999);
-            sep();
-            QString clause;
-            const bool limits = m_org && m_org->AsLimit(clause, 20) > 0;
-            item(plat::txt("IDS_TreeM1", "Forza assegnazione tabella.."), 350);
-            item(plat::txt("IDS_TreeM2", "Apri senza record.."), 351);
-            item(plat::txt("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
-            item(plat::txt("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
-            item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), 401);
-            if (tipo == endpoint::Kind::Csv || tipo == endpoint::Kind::Txt) {
-                QFileInfo f(imp->PathDatabase + u'/' + m_elementTable);
-                const QString stc = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".STC");
-                item(plat::txt("IDS_TreeM6", "Modifica struttura file"), 888,
-                    QFileInfo::exists(stc));
-                item(plat::txt("IDS_TreeM5", "Controlla errori nel file"), 889);
-            }
-            item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
-                     "Crea memory table con struttura tabella"),
-                707);
-            item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
-                     "Crea SQL table con struttura tabella"),
-                710, sqlTarget(n->side) != nullptr);
-        } else {
-            item(plat::txt("TTreeViewImp_RefreshTable", "Refresh table.."), 402);
-            item(copy, 9999);
-            item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
-                     "Crea memory table con struttura tabella"),
-                708);
-            item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
-                     "Crea SQL table con struttura tabella"),
-                711, sqlTarget(n->side) != nullptr);
-        }
-        sep();
-        if (isView) {
-            item(plat::txt("TTreeViewImp_DropView", "Drop view: [") + m_elementTable + u']',
-                org ? 337 : 338);
-            item(plat::txt("TTreeViewImp_EditSQLView", "Edit SQL View: [") + m_elementTable + u']',
-                org ? 650 : 655, onDb);
-        } else {
-            item(plat::txt("TTreeViewImp_DropTable", "Drop table: [") + m_elementTable + u']',
-                org ? 335 : 336);
-        }
-        item(plat::txt("TTreeViewImp_Script", "Script.."), script, onDb);
+    case TreeRole::SysTable:
+        tableMenu(m, n, imp, info, copy, script, onDb);
         break;
-    }
     case TreeRole::LayoutFile:
         if (m_org && endpoint::kindOf(m_org->TipoFile.toUpper()) == endpoint::Kind::Track) {
             item(plat::txt("IDS_LW3", "Modifica Tracciato"), 50);
@@ -1282,6 +1222,74 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
     if (m.empty())
         m_menuNode = nullptr;
     return m;
+}
+
+// The menu of a table or a view: a new query on it, the speed queries, the opening and
+// copying commands of its side, its drop and its script.
+void TTreeViewImpCore::tableMenu(std::vector<TreeMenuItem>& m, Node* n, TImporter* imp,
+    TImportInfo* info, const QString& copy, int script, bool onDb)
+{
+    const bool org = n->side == TreeSide::Origin;
+    auto item = [&m](const QString& caption, int tag, bool enabled = true) {
+        m.push_back({ caption, tag, enabled, {} });
+    };
+    auto sep = [&m] { m.push_back({ QStringLiteral("-"), -1, true, {} }); };
+    m_elementTable = n->caption;
+    const QStringList& views = org ? m_viewsOrg : m_viewsDest;
+    const bool isView = n->role == TreeRole::View || views.contains(n->caption);
+    const bool speed = info && info->AsSpeedQuery();
+    TreeMenuItem speedMenu { QStringLiteral("Speed Query"), -1, true, {} };
+    const int base = org ? 10000 : 10050;
+    const char* const speedCaps[] = { "UPDATE", "ALTER", "CREATE", "DELETE", "INSERT", "SQL.." };
+    for (int i = 0; i < 6; ++i)
+        speedMenu.children.push_back({ QString::fromLatin1(speedCaps[i]), base + i, speed, {} });
+    item(plat::txt("IDS_LW1", "Crea nuova query con tabella attiva"), org ? 0 : 500);
+    m.push_back(speedMenu);
+    // The kind code in any case names the kind here.
+    const endpoint::Kind tipo = endpoint::kindOf(imp ? imp->TipoFile.toUpper() : QString());
+    if (org) {
+        item(copy, 9999);
+        sep();
+        QString clause;
+        const bool limits = m_org && m_org->AsLimit(clause, 20) > 0;
+        item(plat::txt("IDS_TreeM1", "Forza assegnazione tabella.."), 350);
+        item(plat::txt("IDS_TreeM2", "Apri senza record.."), 351);
+        item(plat::txt("IDS_TreeM4", "Apri solo le prime 20 righe.."), 352, limits);
+        item(plat::txt("IDS_TreeM3", "Apri solo le prime 100 righe.."), 353, limits);
+        item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), 401);
+        if (tipo == endpoint::Kind::Csv || tipo == endpoint::Kind::Txt) {
+            QFileInfo f(imp->PathDatabase + u'/' + m_elementTable);
+            const QString stc = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".STC");
+            item(plat::txt("IDS_TreeM6", "Modifica struttura file"), 888, QFileInfo::exists(stc));
+            item(plat::txt("IDS_TreeM5", "Controlla errori nel file"), 889);
+        }
+        item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
+                 "Crea memory table con struttura tabella"),
+            707);
+        item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
+                 "Crea SQL table con struttura tabella"),
+            710, sqlTarget(n->side) != nullptr);
+    } else {
+        item(plat::txt("TTreeViewImp_RefreshTable", "Refresh table.."), 402);
+        item(copy, 9999);
+        item(plat::txt("TTreeViewImp_CreaMemoryTableConStrutturaTabella",
+                 "Crea memory table con struttura tabella"),
+            708);
+        item(plat::txt("TTreeViewImp_CreaSQLTableConStrutturaTabella",
+                 "Crea SQL table con struttura tabella"),
+            711, sqlTarget(n->side) != nullptr);
+    }
+    sep();
+    if (isView) {
+        item(plat::txt("TTreeViewImp_DropView", "Drop view: [") + m_elementTable + u']',
+            org ? 337 : 338);
+        item(plat::txt("TTreeViewImp_EditSQLView", "Edit SQL View: [") + m_elementTable + u']',
+            org ? 650 : 655, onDb);
+    } else {
+        item(plat::txt("TTreeViewImp_DropTable", "Drop table: [") + m_elementTable + u']',
+            org ? 335 : 336);
+    }
+    item(plat::txt("TTreeViewImp_Script", "Script.."), script, onDb);
 }
 
 void TTreeViewImpCore::dropCommand(int tag)

@@ -263,6 +263,9 @@ private:
     QString dbCaption(TImporter* importer) const;
     TImporter* importerOf(TreeSide side) const;
     TImportInfo* infoOf(TreeSide side) const;
+    // The menu of a table or a view (MenuFor).
+    void tableMenu(std::vector<TreeMenuItem>& m, Node* n, TImporter* imp, TImportInfo* info,
+        const QString& copy, int script, bool onDb);
     void refreshSide(TreeSide side);
     void updateSide(TreeSide side);
     void refreshDbSide(TreeSide side);

@@ -9,7 +9,7 @@
 // The rows are a TListRecentModel (core), shown through a filter; every row number this
 // class takes or gives is a row of the model.
 
-#include "app/core/TListRecentModel.h"
+#include "widgets/core/TListRecentModel.h"
 
 #include <QListView>
 #include <QPixmap>

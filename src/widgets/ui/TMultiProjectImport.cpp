@@ -1,5 +1,7 @@
 #include "widgets/ui/TMultiProjectImport.h"
 
+#include "widgets/ui/ProjectListTools.h"
+
 #include "engine/core/TMultiProjectImportCore.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
@@ -33,29 +35,15 @@ TMultiProjectImport::TMultiProjectImport(TImportManager& project, bool unattende
     setObjectName(QStringLiteral("TMultiProjectImport"));
     setWindowTitle(txt("TMultiProjectImport.Caption", "Esegui progetti"));
     Label1 = new QLabel(txt("TMultiProjectImport.Label1", "Ordine Esecuzione"), this);
-    ListBox1 = new QListView(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = projectlist::list(this);
     ListBox1->setModel(m_core.get());
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto tool = [this](const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoRaise(true);
-        b->setFixedSize(26, 26);
-        return b;
-    };
-    SpeedButton1 = tool("SpeedButton1");
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    SpeedButton1->setToolTip(txt("TMultiProjectImport.SpeedButton1", "Sposta su"));
-    SpeedButton2 = tool("SpeedButton2");
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    SpeedButton2->setToolTip(txt("TMultiProjectImport.SpeedButton2", "Sposta giù"));
-    SpeedButton3 = tool("SpeedButton3");
-    SpeedButton3->setText(QStringLiteral("+"));
-    SpeedButton4 = tool("SpeedButton4");
-    SpeedButton4->setText(QStringLiteral("-"));
+    SpeedButton1 = projectlist::arrowTool(
+        this, "SpeedButton1", true, txt("TMultiProjectImport.SpeedButton1", "Sposta su"));
+    SpeedButton2 = projectlist::arrowTool(
+        this, "SpeedButton2", false, txt("TMultiProjectImport.SpeedButton2", "Sposta giù"));
+    SpeedButton3 = projectlist::signTool(this, "SpeedButton3", QStringLiteral("+"));
+    SpeedButton4 = projectlist::signTool(this, "SpeedButton4", QStringLiteral("-"));
 
     Button1 = new QPushButton(txt("TMultiProjectImport.Button1", "Esegui selezionati"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -79,16 +67,8 @@ TMultiProjectImport::TMultiProjectImport(TImportManager& project, bool unattende
     Timer1.setInterval(100);
     Timer1.setSingleShot(true);
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(SpeedButton1);
-    side->addWidget(SpeedButton2);
-    side->addSpacing(8);
-    side->addWidget(SpeedButton3);
-    side->addWidget(SpeedButton4);
-    side->addStretch();
-    auto* listRow = new QHBoxLayout;
-    listRow->addWidget(ListBox1, 1);
-    listRow->addLayout(side);
+    QHBoxLayout* listRow = projectlist::listRow(
+        ListBox1, { SpeedButton1, SpeedButton2 }, { SpeedButton3, SpeedButton4 });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addWidget(Button3);

@@ -1,8 +1,8 @@
-#include "app/core/TMRUQV.h"
+#include "widgets/core/TMRUQV.h"
 
-#include "app/core/TListRecentModel.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/sys/IniFile.h"
+#include "widgets/core/TListRecentModel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/core/ProxySettings.h"
+#include "project/core/ProxySettings.h"
 
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"

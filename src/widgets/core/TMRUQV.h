@@ -16,7 +16,7 @@
 // the entries are installed on the owner's thread. SaveList takes the lines on the caller's
 // thread and writes them on the pool. Writes of one component never overlap.
 
-#include "app/core/tMenuProjectList.h"
+#include "widgets/core/tMenuProjectList.h"
 
 #include <QList>
 #include <QMutex>

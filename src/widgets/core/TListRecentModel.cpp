@@ -1,4 +1,4 @@
-#include "app/core/TListRecentModel.h"
+#include "widgets/core/TListRecentModel.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

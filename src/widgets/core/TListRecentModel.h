@@ -4,7 +4,7 @@
 // Exists and Index. It is fed by TMRUQV (recent files) or by the favourites fill
 // (InitRecent); the view draws each row as a card and filters them with its search box.
 
-#include "app/core/tMenuProjectList.h"
+#include "widgets/core/tMenuProjectList.h"
 
 #include <QAbstractListModel>
 #include <QList>
