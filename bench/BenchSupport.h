@@ -79,6 +79,7 @@ inline Usage runMeasured(const QString& program, const QStringList& args, bool k
     for (const QString& a : args)
         text.push_back(a.toStdString());
     std::vector<char*> argv;
+    argv.reserve(text.size() + 1);
     for (std::string& t : text)
         argv.push_back(t.data());
     argv.push_back(nullptr);
@@ -123,6 +124,7 @@ inline Usage runMeasuredAll(const std::vector<std::pair<QString, QStringList>>& 
         for (const QString& a : args)
             text.push_back(a.toStdString());
         std::vector<char*> argv;
+        argv.reserve(text.size() + 1);
         for (std::string& s : text)
             argv.push_back(s.data());
         argv.push_back(nullptr);

@@ -29,7 +29,7 @@ namespace {
 
 QString generated(int mib)
 {
-    const QString path
+    QString path
         = QDir::temp().filePath(QStringLiteral("calpurna_json_bench_%1.json").arg(mib));
     if (QFileInfo(path).size() >= qint64(mib) * 1024 * 1024)
         return path;

@@ -449,7 +449,7 @@ int main(int argc, char** argv)
         const bool postgres = d.prefix && std::strcmp(d.prefix, "PG") == 0;
         QStringList made;
         auto create = [&](const Project& p) {
-            const QString name = QStringLiteral("bench_%1_%2").arg(suffix).arg(++serial);
+            QString name = QStringLiteral("bench_%1_%2").arg(suffix).arg(++serial);
             c->ExecSQL(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (")
                 + (fromFile ? fileColumnsDdl(p, tab.names, tab.whole) : columnsDdl(p, postgres))
                 + QStringLiteral(")")

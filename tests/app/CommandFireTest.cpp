@@ -14,6 +14,7 @@
 #include "platform/widgets/QtUi.h"
 #include "project/core/TImportManager.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>

@@ -21,6 +21,7 @@
 #include "project/core/TImportManager.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>

@@ -79,7 +79,7 @@ struct Closer {
 // temporary folder.
 QString pictureFolder(QTemporaryDir& tmp)
 {
-    const QString keep = qEnvironmentVariable("CALPURNA_PRINT_PICTURES");
+    QString keep = qEnvironmentVariable("CALPURNA_PRINT_PICTURES");
     if (keep.isEmpty())
         return tmp.path();
     QDir().mkpath(keep);

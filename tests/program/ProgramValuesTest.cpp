@@ -206,7 +206,7 @@ protected:
         if (recordLoop())
             d.MoreRules.append({ kindNumber(RuleKind::StartQuery), u8(" "), u8(" "),
                 ruleparams::QueryRuleParams {}.encode() });
-        const QString p = SampleProject::write(folder(), 3, d);
+        QString p = SampleProject::write(folder(), 3, d);
         replaceFile(origin(), csv);
         return p;
     }

@@ -372,7 +372,7 @@ protected:
     }
     QString file(const char* table)
     {
-        const QString name = q(table) + q(".bin");
+        QString name = q(table) + q(".bin");
         const QString path = dir.filePath(name);
         if (!QFileInfo::exists(path)) {
             plat::MemTable t;
@@ -508,7 +508,7 @@ TEST(SavedOrigins, ExternalOriginsComeBackConnectedInNameOrder)
     plat::ScopedScriptedUi ui;
     QTemporaryDir dir;
     const auto database = [&dir](const char* file, const char* table) {
-        const QString path = dir.filePath(q(file));
+        QString path = dir.filePath(q(file));
         plat::Connection c;
         c.setDriverName(q("SQLite"));
         c.setParamValue(q("Database"), path);

@@ -23,6 +23,7 @@
 #include "designer/ui/TDisegnaDlg.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
+#include "grid/core/TFieldDataLink.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"

@@ -160,7 +160,7 @@ void MainWindow::bindGrids()
     };
 
     // The handlers already there (the field lists') keep running first.
-    auto chain = [](TOnAfterClientLogin& event, std::function<void()> then) {
+    auto chain = [](TOnAfterClientLogin& event, const std::function<void()>& then) {
         TOnAfterClientLogin before = event;
         event = [before, then](QObject* sender) {
             if (before)

@@ -354,7 +354,7 @@ QString saveRecentQueries(ShopEditor& e)
 {
     QTemporaryDir& dbDir = e.dbDir;
     TQueryEdiitor_dlg& editor = e.editor;
-    const QString queries = dbDir.filePath(QStringLiteral("Query"));
+    QString queries = dbDir.filePath(QStringLiteral("Query"));
     QDir().mkpath(queries);
     for (const auto& [name, sql] :
         { std::pair { "Clienti di Roma", "SELECT NOME FROM CLIENTI WHERE CITTA = 1;" },

@@ -207,7 +207,7 @@ QString NodeTreeModel<Node, Role>::cachedHint(
     auto it = m_hints.constFind(node);
     if (it != m_hints.constEnd())
         return *it;
-    const QString text = read();
+    QString text = read();
     m_hints.insert(node, text);
     if (OnHintElement)
         OnHintElement(trigger ? QStringLiteral("Trigger") : QStringLiteral("Constraints"), text);

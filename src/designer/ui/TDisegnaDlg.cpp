@@ -503,7 +503,7 @@ void TDisegnaDlg::buildMenus()
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->hide();
     const auto act = [this](QMenu* menu, const char* name, const QString& text,
-                         std::function<void()> run, const QKeySequence& key = {}) {
+                         const std::function<void()>& run, const QKeySequence& key = {}) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {

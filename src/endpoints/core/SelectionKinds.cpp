@@ -160,7 +160,7 @@ QString helpFile(const QString& programDir, int languageNumber, const QString& s
         return QString();
     const QString folder = plat::joinPath(programDir, QStringLiteral("Required"));
     const QString name = languageCode(languageNumber) + suffix;
-    const QString full = plat::joinPath(folder, name);
+    QString full = plat::joinPath(folder, name);
     if (QFileInfo(full).isFile())
         return full;
     // Without a file of the language, the name without its first three characters.

@@ -69,7 +69,7 @@ QString ImporterTableIO::ListedTableName(const QString& name, bool withSystem) c
 
 QString ImporterTableIO::QuotedTableName(const QString& name, bool withSystem) const
 {
-    const QString listed = ListedTableName(name, withSystem);
+    QString listed = ListedTableName(name, withSystem);
     if (listed.isEmpty())
         return listed;
     if (FileKind() == endpoint::Kind::Remote)
@@ -85,7 +85,7 @@ QString ImporterTableIO::QuotedTableName(const QString& name, bool withSystem) c
 
 QString ImporterTableIO::OpenStatement(const QString& quotedName, int limit)
 {
-    const QString statement = QStringLiteral("SELECT * FROM ") + quotedName;
+    QString statement = QStringLiteral("SELECT * FROM ") + quotedName;
     if (limit < 0)
         return statement;
     if (limit == 0)
@@ -295,7 +295,7 @@ private:
     // without regard to case; empty when there is none.
     QString companionBin() const
     {
-        const QString wanted = plat::ChangeFileExt(t.FileTable, QStringLiteral(".BIN"));
+        QString wanted = plat::ChangeFileExt(t.FileTable, QStringLiteral(".BIN"));
         if (QFileInfo(wanted).isFile())
             return wanted;
         return plat::findFileCaseInsensitive(

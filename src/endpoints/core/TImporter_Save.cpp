@@ -112,7 +112,7 @@ void rollbackDatabase(plat::Connection& connection) noexcept
 // The memory-table file beside a delimited file (same name, ".BIN"); empty when none.
 QString companionBin(const QString& file)
 {
-    const QString wanted = plat::ChangeFileExt(file, QStringLiteral(".BIN"));
+    QString wanted = plat::ChangeFileExt(file, QStringLiteral(".BIN"));
     if (QFileInfo(wanted).isFile())
         return wanted;
     return plat::findFileCaseInsensitive(

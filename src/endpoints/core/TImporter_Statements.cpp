@@ -165,7 +165,7 @@ QString TImporter::SqlTableName(const QString& table) const
         return FixTableName(table);
     if (DriverKind() != endpoint::Driver::Connection)
         return plat::quoteIdentifier(sqliteSyntax(), table);
-    const QString listed = QuotedTableName(table, true);
+    QString listed = QuotedTableName(table, true);
     if (!listed.isEmpty())
         return listed;
     // A name the listing does not know is still only ever a name: each part quoted.

@@ -974,6 +974,7 @@ bool DelimitedLoad::readInParts()
         std::condition_variable done;
         int finished = 0;
         std::vector<std::thread> running;
+        running.reserve(static_cast<size_t>(count));
         for (int t = 0; t < count; ++t)
             running.emplace_back([&] {
                 try {
@@ -1343,6 +1344,7 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
         std::atomic<qint64> cut { 0 };
         std::vector<std::exception_ptr> failed(static_cast<size_t>(threads));
         std::vector<std::thread> running;
+        running.reserve(static_cast<size_t>(threads));
         for (int t = 0; t < threads; ++t)
             running.emplace_back([&, t] {
                 std::vector<char16_t> buf;

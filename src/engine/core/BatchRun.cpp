@@ -647,7 +647,7 @@ QDateTime BatchRun::startMove()
         pm.MemoInfo->AddRBM(txt("IDS_IM7", "Avvio Importazione")
             + txt("TImportManager_StartPhase", " fase:") + m_phase
             + txt("TImportManager_StartProject", " prg:"));
-    const QDateTime start = QDateTime::currentDateTime();
+    QDateTime start = QDateTime::currentDateTime();
     m_changed = 0;
     pm.ChangedCount = 0;
     m_copyFromDestFields.clear();

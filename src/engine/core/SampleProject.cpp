@@ -120,7 +120,7 @@ QString SampleProject::write(const QString& folder, int rows, const Destination&
     pm.SaveCurImport(QStringLiteral("Clienti"));
     pm.AddVarSost(destination.Variables);
 
-    const QString project = plat::joinPath(abs, QStringLiteral("sample.tsp"));
+    QString project = plat::joinPath(abs, QStringLiteral("sample.tsp"));
     pm.SetProjectFileName(project);
     if (!pm.Save(false, true))
         throw plat::Error(QStringLiteral("the sample project could not be saved"));

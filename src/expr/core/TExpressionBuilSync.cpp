@@ -164,7 +164,7 @@ QString TExpressionBuilSync::MacroFileFor(int languageNumber)
 {
     const QString code = plat::Lang::helpFileCode(languageNumber);
     if (!code.isEmpty() && languageNumber != 1) {
-        const QString own = plat::findFileCaseInsensitive(
+        QString own = plat::findFileCaseInsensitive(
             plat::Folders::macroDir(), code + QStringLiteral("_macro.txt"));
         if (!own.isEmpty())
             return own;

@@ -115,12 +115,12 @@ struct Meta {
     // database (which the catalog calls schema), none elsewhere.
     QString defaultSchema()
     {
-        const QString set = c.paramValue(
+        QString set = c.paramValue(
             isMy() ? QStringLiteral("MetaDefCatalog") : QStringLiteral("MetaDefSchema"));
         if (!set.isEmpty())
             return set;
         if (isMy()) {
-            const QString s = c.paramValue(QStringLiteral("MetaDefSchema"));
+            QString s = c.paramValue(QStringLiteral("MetaDefSchema"));
             if (!s.isEmpty())
                 return s;
         }

@@ -114,7 +114,7 @@ QHash<QString, QString> Lang::parseTable(const QByteArray& data)
 
 QString Lang::setLanguage(const QString& code)
 {
-    const QString active = languageCode(languageNumber(code));
+    QString active = languageCode(languageNumber(code));
     QHash<QString, QString> table;
     if (active != QLatin1String("it")) {
         const QString path

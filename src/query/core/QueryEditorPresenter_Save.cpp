@@ -386,7 +386,7 @@ bool QueryEditorPresenter::IsQueryFile(const QString& path)
 
 QString QueryEditorPresenter::OpenTextFile(const QString& path)
 {
-    const QString text = savedqueries::ReadTextFile(path);
+    QString text = savedqueries::ReadTextFile(path);
     // The rows of the last run belong to the query that is being replaced.
     if (m_model.DataSource)
         m_model.DataSource->setDataSet(nullptr);
@@ -409,12 +409,12 @@ QString QueryEditorPresenter::RecentItemsFolder(
     const QString& appData, const QStringList& recentFiles)
 {
     if (!appData.isEmpty()) {
-        const QString recent = QDir(appData).filePath(QStringLiteral("Microsoft/Windows/Recent"));
+        QString recent = QDir(appData).filePath(QStringLiteral("Microsoft/Windows/Recent"));
         if (QFileInfo(recent).isDir())
             return recent;
     }
     for (const QString& file : recentFiles) {
-        const QString folder = QFileInfo(file).absolutePath();
+        QString folder = QFileInfo(file).absolutePath();
         if (!file.isEmpty() && QFileInfo(folder).isDir())
             return folder;
     }

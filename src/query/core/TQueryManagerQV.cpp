@@ -163,7 +163,7 @@ void TQueryManagerQV::DeleteFormDock(bool freeForms, bool deferred)
     FormDock.clear();
 }
 
-bool TQueryManagerQV::runDialog(QString name, QVariantMap inputs, QVariantMap* outputs)
+bool TQueryManagerQV::runDialog(const QString& name, QVariantMap inputs, QVariantMap* outputs)
 {
     inputs.insert(QStringLiteral("manager"), QVariant::fromValue(static_cast<QObject*>(this)));
     const plat::Ui::DialogResult r = plat::Ui::instance().runDialog(name, inputs);

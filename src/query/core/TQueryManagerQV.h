@@ -385,7 +385,7 @@ private:
     void recomputeNextLeft();
     void dropWindow(size_t index);
     // Runs the named dialog with this model as "manager"; true when it was accepted.
-    bool runDialog(QString name, QVariantMap inputs, QVariantMap* outputs = nullptr);
+    bool runDialog(const QString& name, QVariantMap inputs, QVariantMap* outputs = nullptr);
 
     bool runSql(const QString& sql);
     bool runParamForm(bool select);

@@ -190,8 +190,8 @@ QString QueryModelState::BoolToSQL(int value) const
 {
     const bool on = value == 1;
     const Dialect d = dialectOf(UseLocalSQL, OrigineConnection);
-    const QString quoted = on ? QStringLiteral("'TRUE'") : QStringLiteral("'FALSE'");
-    const QString numeric = on ? QStringLiteral("1") : QStringLiteral("0");
+    QString quoted = on ? QStringLiteral("'TRUE'") : QStringLiteral("'FALSE'");
+    QString numeric = on ? QStringLiteral("1") : QStringLiteral("0");
     // Local SQL and SQLite store a boolean as the integer 1 or 0.
     if (d.local)
         return numeric;

@@ -305,7 +305,8 @@ private:
         m_record = JsonNode();
     }
 
-    bool scalar(JsonNode::Kind kind, QString text)
+    // The text is moved into its node.
+    bool scalar(JsonNode::Kind kind, QString text) // NOLINT(performance-unnecessary-value-param)
     {
         int step = 0;
         switch (place(step)) {
