@@ -29,8 +29,7 @@ namespace {
 
 QString generated(int mib)
 {
-    QString path
-        = QDir::temp().filePath(QStringLiteral("calpurna_json_bench_%1.json").arg(mib));
+    QString path = QDir::temp().filePath(QStringLiteral("calpurna_json_bench_%1.json").arg(mib));
     if (QFileInfo(path).size() >= qint64(mib) * 1024 * 1024)
         return path;
     QFile f(path);

@@ -85,27 +85,27 @@ private:
     size_t m_size = 0;
 };
 
-// A text in memory as RapidJSON's input stream of UTF-16 units; a NUL ends it (the reader
-// then fails, and the tree reader says why).
-class TextStream {
+// Characters in memory as RapidJSON's input stream, after a byte-order mark; a NUL ends it (the
+// reader then fails, and the tree reader says why). Progress is told every kTextStep
+// characters, and a progress that answers false ends the stream there.
+template <typename C> class MemoryStream {
 public:
-    using Ch = char16_t;
+    using Ch = C;
 
-    TextStream(const QString& text, const JsonProgress& progress)
-        : m_data(reinterpret_cast<const char16_t*>(text.utf16()))
-        , m_size(size_t(text.size()))
+    MemoryStream(const C* data, size_t size, size_t mark, const JsonProgress& progress)
+        : m_data(data)
+        , m_size(size)
+        , m_pos(mark)
         , m_progress(progress)
         , m_next(kTextStep)
     {
-        if (m_size > 0 && m_data[0] == 0xFEFF)
-            m_pos = 1;
     }
 
-    Ch Peek() const { return m_pos < m_size ? m_data[m_pos] : u'\0'; }
+    Ch Peek() const { return m_pos < m_size ? m_data[m_pos] : Ch(0); }
     Ch Take()
     {
         if (m_pos >= m_size)
-            return u'\0';
+            return Ch(0);
         const Ch c = m_data[m_pos++];
         if (m_pos == m_next) {
             m_next += kTextStep;
@@ -125,58 +125,28 @@ public:
     bool cancelled = false;
 
 private:
-    const char16_t* m_data;
+    const C* m_data;
     size_t m_size;
-    size_t m_pos = 0;
+    size_t m_pos;
     const JsonProgress& m_progress;
     size_t m_next;
 };
 
-// UTF-8 bytes in memory as RapidJSON's input stream; a NUL ends it.
-class BytesStream {
-public:
-    using Ch = char;
+// A text in memory as a stream of UTF-16 units.
+MemoryStream<char16_t> textStream(const QString& text, const JsonProgress& progress)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto size = size_t(text.size());
+    return { data, size, size > 0 && data[0] == 0xFEFF ? 1u : 0u, progress };
+}
 
-    BytesStream(const QByteArray& bytes, const JsonProgress& progress)
-        : m_data(bytes.constData())
-        , m_size(size_t(bytes.size()))
-        , m_progress(progress)
-        , m_next(kTextStep)
-    {
-        if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
-            m_pos = 3;
-    }
-
-    Ch Peek() const { return m_pos < m_size ? m_data[m_pos] : '\0'; }
-    Ch Take()
-    {
-        if (m_pos >= m_size)
-            return '\0';
-        const Ch c = m_data[m_pos++];
-        if (m_pos == m_next) {
-            m_next += kTextStep;
-            if (m_progress && !m_progress(qint64(m_pos), qint64(m_size))) {
-                cancelled = true;
-                m_size = m_pos;
-            }
-        }
-        return c;
-    }
-    size_t Tell() const { return m_pos; }
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) { }
-    void Flush() { }
-    size_t PutEnd(Ch*) { return 0; }
-
-    bool cancelled = false;
-
-private:
-    const char* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-    const JsonProgress& m_progress;
-    size_t m_next;
-};
+// UTF-8 bytes in memory as a stream of bytes.
+MemoryStream<char> bytesStream(const QByteArray& bytes, const JsonProgress& progress)
+{
+    const auto size = size_t(bytes.size());
+    const bool mark = size >= 3 && std::memcmp(bytes.constData(), "\xEF\xBB\xBF", 3) == 0;
+    return { bytes.constData(), size, mark ? 3u : 0u, progress };
+}
 
 QString toQString(const char* s, rapidjson::SizeType n)
 {
@@ -444,11 +414,11 @@ JsonRecordsFound streamJsonRecords(const JsonSource& source, const QString& path
     const JsonRecordSink& sink, const JsonProgress& progress)
 {
     if (source.isUtf8()) {
-        BytesStream stream(source.bytes(), progress);
+        auto stream = bytesStream(source.bytes(), progress);
         return run<rapidjson::UTF8<>>(stream, path, sink);
     }
     if (!source.isFile()) {
-        TextStream stream(source.heldText(), progress);
+        auto stream = textStream(source.heldText(), progress);
         return run<rapidjson::UTF16<char16_t>>(stream, path, sink);
     }
     QFile f(source.path());
