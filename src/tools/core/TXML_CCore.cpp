@@ -103,7 +103,7 @@ QString TXML_CCore::ReadFile(const QString& fileName)
         throw plat::FileError(fileName, f.errorString());
     const QByteArray bytes = f.readAll();
     plat::TextEncoding used = plat::TextEncoding::Utf8;
-    const QString text = plat::decodeText(bytes, plat::LegacyCodec::Windows1252, &used);
+    QString text = plat::decodeText(bytes, plat::LegacyCodec::Windows1252, &used);
     if (used != plat::TextEncoding::Legacy)
         return text;
     // Not UTF-8: the encoding the declaration names, when Qt has it.
