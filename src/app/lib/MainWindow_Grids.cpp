@@ -243,7 +243,13 @@ void MainWindow::unbindGrids()
     for (TDBGridImport* g : { GridOrg, DBGridDest, DBGrid1, DBGridImport1 }) {
         g->setAttached(false);
         g->core().setDataSet(nullptr);
+        // The navigators' sources go with the window's members, before the grids (its
+        // children) are destroyed and reset their models once more.
+        disconnect(g->dataModel(), nullptr, this, nullptr);
     }
+    for (auto& source : m_navigatorSources)
+        if (source)
+            source->SetDataSet(nullptr);
     // The endpoints close their tables as the project document goes: nothing of the window
     // hears it any more.
     ImporterOrg->OnTableChange = {};
