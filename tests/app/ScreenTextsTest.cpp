@@ -83,7 +83,7 @@ int widest(const QFontMetrics& fm, const QString& text)
 }
 
 // Names of products and formats that are written as one word with capitals inside, the same
-// in every language, and the captions the specification gives the Italian windows as they are.
+// in every language, and the Italian windows' own captions that read as such a word.
 const QSet<QString>& productNames()
 {
     static const QSet<QString> names = [] {
@@ -134,7 +134,7 @@ struct Words {
     QSet<QString> italian;
     // The language's own texts (its table's), which may equal an Italian default.
     QSet<QString> own;
-    // Texts the specification gives an Italian window as a code-like word.
+    // Captions of the Italian windows that are a code-like word by design.
     QSet<QString> allowed;
 };
 
