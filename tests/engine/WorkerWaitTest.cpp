@@ -15,7 +15,9 @@
 #include "project/core/TImportManager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace workerwaittest {
@@ -121,6 +123,17 @@ protected:
             reader.Commit();
         return n;
     }
+    int waitingOnSideAfter(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int n = waitingOnSide();
+        while (n > 0 && clock.elapsed() < ms) {
+            QThread::msleep(20);
+            n = waitingOnSide();
+        }
+        return n;
+    }
     // The sample phase (the destination emptied, then the customers with a city copied)
     // into the test's table, with a query rule run on threads after each post that inserts
     // the side table's row 1.
@@ -191,8 +204,10 @@ TEST_P(WorkerWait, ARunWhoseThreadsOutlastTheWaitFailsAndTheHostWaitsForThem)
         // The threads are still held when the run has ended.
         EXPECT_GT(waitingOnSide(), 0);
     }
-    // The host went only after its threads (their lock wait ran out).
-    EXPECT_EQ(waitingOnSide(), 0);
+    // The host went only after its threads (their lock wait ran out). MariaDB's process list
+    // keeps a statement's text a moment after its error has reached the client, so the list
+    // is given a little time; a thread the host had not waited for would wait seconds more.
+    EXPECT_EQ(waitingOnSideAfter(500), 0);
     holder.Rollback();
     EXPECT_EQ(destIds(), (QStringList { qs("1001"), qs("1002"), qs("1003") }));
 }
