@@ -28,6 +28,19 @@ void TXML_CCore::Convert(const QString& text)
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_converter->LoadFromStringList(lines.split(u'\n'));
+    takeResult();
+}
+
+void TXML_CCore::ConvertFile(const QString& fileName)
+{
+    m_table->Close();
+    m_table->FieldDefs().Clear();
+    m_converter->ProcessFileName(fileName);
+    takeResult();
+}
+
+void TXML_CCore::takeResult()
+{
     m_leftOut = m_converter->LeftOutReport();
     if (plat::MemTable* result = m_converter->GetDataSet()) {
         m_table->CopyDataSet(*result, plat::coStructure | plat::coRestart | plat::coAppend);
@@ -96,12 +109,10 @@ QString TXML_CCore::Format(const QString& text)
     return declaration + body.trimmed() + u'\n';
 }
 
-QString TXML_CCore::ReadFile(const QString& fileName)
+namespace {
+
+QString decodeXml(const QByteArray& bytes)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::FileError(fileName, f.errorString());
-    const QByteArray bytes = f.readAll();
     plat::TextEncoding used = plat::TextEncoding::Utf8;
     const QString text = plat::decodeText(bytes, plat::LegacyCodec::Windows1252, &used);
     if (used != plat::TextEncoding::Legacy)
@@ -116,4 +127,31 @@ QString TXML_CCore::ReadFile(const QString& fileName)
             return decoder.decode(bytes);
     }
     return text;
+}
+
+} // namespace
+
+QString TXML_CCore::ReadFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FileError(fileName, f.errorString());
+    return decodeXml(f.readAll());
+}
+
+QString TXML_CCore::ReadHead(const QString& fileName, qint64 maxBytes)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FileError(fileName, f.errorString());
+    QByteArray bytes = f.read(maxBytes);
+    if (!f.atEnd()) {
+        const qsizetype lineEnd = bytes.lastIndexOf('\n');
+        if (lineEnd > 0)
+            bytes.truncate(lineEnd + 1);
+        else
+            while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
+                bytes.chop(1);
+    }
+    return decodeXml(bytes);
 }

@@ -27,6 +27,9 @@ public:
     // every row, from the first). The converter's errors reach the caller and leave the table
     // closed.
     void Convert(const QString& text);
+    // The same for the file itself, read from disk by the converter (a file too large for the
+    // editor converts whole).
+    void ConvertFile(const QString& fileName);
     // What the last Convert left out (attributes, repeated elements); empty when nothing.
     const QString& LeftOut() const { return m_leftOut; }
     // The text with one element per line, indented by two blanks per level; comments,
@@ -36,8 +39,13 @@ public:
     // An XML file's text as the converter reads it (byte order mark or declared encoding,
     // else UTF-8, else the legacy code page). FileError when it cannot be read.
     static QString ReadFile(const QString& fileName);
+    // The first maxBytes of the file at most, ending at a whole line (else before a character
+    // cut in two), decoded as ReadFile does.
+    static QString ReadHead(const QString& fileName, qint64 maxBytes);
 
 private:
+    void takeResult();
+
     std::unique_ptr<plat::MemTable> m_table;
     std::unique_ptr<TXmlToDataset> m_converter;
     QString m_leftOut;
