@@ -360,9 +360,27 @@ TEST(XmlWindow, ALargeFileShowsItsHeadReadOnlyAndConvertsWholeFromDisk)
     EXPECT_FALSE(w.Button4->toolTip().isEmpty());
     w.Button4Click();
     EXPECT_EQ(w.SynEdit1->text().toUtf8(), shown);
+    // The conversion runs beside the window: the window's side is called before and while it
+    // goes on, with the window's thread free; a cancel asked there leaves no table.
+    struct Task : plat::LongTask {
+        int* calls;
+        explicit Task(int* c)
+            : calls(c)
+        {
+        }
+        bool progress(qint64, qint64) override { return ++*calls > 1; }
+    };
+    int calls = 0;
+    plat::LongTask::factory() = [&calls](const QString&) { return std::make_unique<Task>(&calls); };
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    plat::LongTask::factory() = {};
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(w.Info->text(), q("Conversione annullata"));
+    EXPECT_FALSE(w.Core().FDMemTable1().Active());
     // "Converti Testo XML" converts the whole file again.
     QTest::mouseClick(w.Button3, Qt::LeftButton);
     EXPECT_EQ(w.Core().FDMemTable1().RecordCount(), records);
+    EXPECT_NE(w.Info->text(), q("Conversione annullata"));
     EXPECT_EQ(readFile(big), bytes);
 
     // A small file is edited and reformatted whole again.

@@ -5,6 +5,7 @@
 // then let go.
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 class TXmlToDataset;
@@ -12,6 +13,12 @@ class TXmlToDataset;
 namespace plat {
 class MemTable;
 }
+
+// Raised by a conversion the user cancelled; the table is left closed.
+class XmlReadCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "XML conversion cancelled"; }
+};
 
 class TXML_CCore {
 public:
@@ -25,7 +32,8 @@ public:
 
     // The text as the converter's lines, its result copied into the table (structure and
     // every row, from the first). The converter's errors reach the caller and leave the table
-    // closed.
+    // closed. Both conversions run on a thread of their own while the caller's shows their
+    // progress and stays live (plat::LongTask); a cancel raises XmlReadCancelled.
     void Convert(const QString& text);
     // The same for the file itself, read from disk by the converter (a file too large for the
     // editor converts whole).

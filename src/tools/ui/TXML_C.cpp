@@ -128,6 +128,7 @@ void TXML_C::showTable()
 void TXML_C::headMode(bool on, qint64 fileSize)
 {
     m_head = on;
+    m_fileSize = fileSize;
     SynEdit1->setReadOnly(on);
     Info->setVisible(on);
     if (on)
@@ -161,11 +162,18 @@ bool TXML_C::format()
 void TXML_C::Button3Click()
 {
     LLeftOut->clear();
+    // A note of an earlier cancel goes; that of a head shown stays.
+    headMode(m_head, m_fileSize);
     try {
         if (m_head)
             m_core->ConvertFile(m_current);
         else
             m_core->Convert(SynEdit1->text());
+    } catch (const XmlReadCancelled&) {
+        showTable();
+        Info->setText(txt("TXML_C_Cancelled", "Conversione annullata"));
+        Info->show();
+        return;
     } catch (const plat::Error& e) {
         showTable();
         plat::Ui::instance().error(e.message());

@@ -75,4 +75,5 @@ private:
     bool m_loading = false;
     bool m_handedBack = false;
     bool m_head = false;
+    qint64 m_fileSize = 0;
 };
