@@ -2,9 +2,10 @@
 // its browser, drilling into a field with a double click and back with "Home", asking before
 // unsaved edits are replaced and saving them as UTF-8, a large file shown by its head and never
 // cut, its conversion beside the live window and cancelled; "XML in Dataset" opening a file, a
-// large one shown by its head and converted whole from disk; the
-// JSON check; the extension change (a taken name, multi-select with nothing selected); the
-// extraction of a file's lines with a filter and a start line, saved as a memory table.
+// large one shown by its head and converted whole from disk beside the live window, and
+// cancelled; the JSON check; the extension change (a taken name, multi-select with nothing
+// selected); the extraction of a file's lines with a filter and a start line, saved as a memory
+// table.
 
 #include "common/TestSupport.h"
 #include "grid/ui/TDBGridImport.h"
