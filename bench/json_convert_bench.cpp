@@ -5,7 +5,9 @@
 //   window   what "JSON in Dataset" does with a large file (the expansion and the grid's copy);
 //   tree     the whole text decoded and parsed as one tree, as the converters read before
 //            (text and tree only: the table the old converters built on top is not counted);
-//   python3  json.load of the same file, the reference.
+//   python3  json.load of the same file, the reference;
+//   xml      what "XML in Dataset" does with a large XML file of records of about the same
+//            size: its head for the editor and the whole file converted from disk.
 // The file is written to the temporary folder once and kept (its name gives its size). Above
 // 256 MiB the tree and python3 are not run: they need many times the file in memory (about
 // 18 GB for the tree of a gigabyte), more than a shared machine should be asked for.
@@ -15,6 +17,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/TextCodec.h"
 #include "tools/core/TJSON_CCore.h"
+#include "tools/core/TXML_CCore.h"
 #include "web/core/JsonTree.h"
 #include "web/core/TJsonToMemDataSet.h"
 
@@ -49,6 +52,24 @@ QString generated(int mib)
     return path;
 }
 
+QString generatedXml(int mib)
+{
+    QString path = QDir::temp().filePath(QStringLiteral("calpurna_xml_bench_%1.xml").arg(mib));
+    if (QFileInfo(path).size() >= qint64(mib) * 1024 * 1024)
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    const qint64 size = qint64(mib) * 1024 * 1024;
+    qint64 written = f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<records>\n");
+    for (qint64 i = 0; written < size; ++i)
+        written += f.write("  <r><id>" + QByteArray::number(i) + "</id><name>record "
+            + QByteArray::number(i) + "</name><value>" + QByteArray::number(i)
+            + ".5</value><city>Città " + QByteArray::number(i % 97) + "</city><ok>true</ok></r>\n");
+    f.write("</records>\n");
+    return path;
+}
+
 int convert(const QString& path, const QByteArray& mode)
 {
     qint64 rows = 0;
@@ -60,6 +81,12 @@ int convert(const QString& path, const QByteArray& mode)
         } else if (mode == "window") {
             TJSON_CCore core;
             core.ConvertFile(path, QString(), true);
+            rows = core.FDMemTable1().RecordCount();
+        } else if (mode == "xml") {
+            if (TXML_CCore::ReadHead(path, 1024 * 1024).isEmpty())
+                return 1;
+            TXML_CCore core;
+            core.ConvertFile(path);
             rows = core.FDMemTable1().RecordCount();
         } else if (mode == "tree") {
             QFile f(path);
@@ -113,11 +140,22 @@ int main(int argc, char** argv)
             bench::runMeasured(
                 self, { QStringLiteral("convert"), path, QString::fromLatin1(mode) }, true));
     }
-    if (!whole)
-        return 0;
-    row("python3",
-        bench::runMeasured(QStringLiteral("python3"),
-            { QStringLiteral("-c"), QStringLiteral("import json,sys; json.load(open(sys.argv[1]))"),
-                path }));
+    if (whole)
+        row("python3",
+            bench::runMeasured(QStringLiteral("python3"),
+                { QStringLiteral("-c"),
+                    QStringLiteral("import json,sys; json.load(open(sys.argv[1]))"), path }));
+    const QString xml = generatedXml(mib);
+    if (xml.isEmpty())
+        return 1;
+    std::printf("XML file of records: %.0f MiB (%s)\n",
+        double(QFileInfo(xml).size()) / (1024.0 * 1024.0), qPrintable(xml));
+    const double xmlMiB = double(QFileInfo(xml).size()) / (1024.0 * 1024.0);
+    const bench::Usage u
+        = bench::runMeasured(self, { QStringLiteral("convert"), xml, QStringLiteral("xml") }, true);
+    if (u.ok)
+        std::printf("%-8s %10.2f %12.0f %10.1f\n", "xml", u.seconds, u.peakMiB, u.peakMiB / xmlMiB);
+    else
+        std::printf("%-8s %10s\n", "xml", "failed");
     return 0;
 }

@@ -1,9 +1,11 @@
 // The conversion windows driven offscreen on real files: "JSON in Dataset" opening a file from
 // its browser, drilling into a field with a double click and back with "Home", asking before
 // unsaved edits are replaced and saving them as UTF-8, a large file shown by its head and never
-// cut, its conversion beside the live window and cancelled; "XML in Dataset" opening a file; the
-// JSON check; the extension change (a taken name, multi-select with nothing selected); the
-// extraction of a file's lines with a filter and a start line, saved as a memory table.
+// cut, its conversion beside the live window and cancelled; "XML in Dataset" opening a file, a
+// large one shown by its head and converted whole from disk beside the live window, and
+// cancelled; the JSON check; the extension change (a taken name, multi-select with nothing
+// selected); the extraction of a file's lines with a filter and a start line, saved as a memory
+// table.
 
 #include "common/TestSupport.h"
 #include "grid/ui/TDBGridImport.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "sql/ui/TSynMemoSQL.h"
 #include "tools/core/TJSON_CCore.h"
+#include "tools/core/TXML_CCore.h"
 #include "tools/ui/TCheckJSONDlg.h"
 #include "tools/ui/TExtraiDaFileTxt.h"
 #include "tools/ui/TFChangeExt.h"
@@ -312,6 +315,87 @@ TEST(XmlWindow, AnOpenedFileIsReformattedAndConverted)
     EXPECT_TRUE(w.Browser->IsOpen());
     QTest::mouseClick(w.Browser->MenuVirtualImage, Qt::LeftButton);
     EXPECT_FALSE(w.Browser->IsOpen());
+    EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
+}
+
+TEST(XmlWindow, ALargeFileShowsItsHeadReadOnlyAndConvertsWholeFromDisk)
+{
+    testsupport::ScopedFolders folders;
+    plat::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const QString big = QDir(dir.path()).filePath(q("grande.xml"));
+    // Just over the limit, one record a line.
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<clienti>\n";
+    int records = 0;
+    TXML_C w;
+    while (bytes.size() <= w.WholeFileLimit) {
+        bytes += "  <c><id>" + QByteArray::number(records) + "</id><nome>cliente "
+            + QByteArray::number(records) + " con un testo che lo allunga</nome></c>\n";
+        ++records;
+    }
+    bytes += "</clienti>\n";
+    writeFile(big, bytes);
+
+    w.resize(1100, 700);
+    w.show();
+    ASSERT_TRUE(w.OpenFile(big, true));
+    EXPECT_TRUE(w.ShowsHead());
+    EXPECT_TRUE(w.SynEdit1->isReadOnly());
+    // The head as the file has it, not reformatted, ending at a whole line.
+    const QByteArray shown = w.SynEdit1->text().toUtf8();
+    EXPECT_LE(shown.size(), w.HeadBytes);
+    EXPECT_GT(shown.size(), w.HeadBytes / 2);
+    EXPECT_TRUE(bytes.startsWith(shown));
+    EXPECT_TRUE(shown.endsWith('\n'));
+    EXPECT_TRUE(w.Info->isVisible());
+    EXPECT_TRUE(
+        w.Info->text().contains(QString::number(double(bytes.size()) / (1024 * 1024), 'f', 1)))
+        << w.Info->text().toStdString();
+    // The table holds every record of the file, not those of the head.
+    ASSERT_NE(w.DBGrid1->dataSet(), nullptr);
+    EXPECT_EQ(w.DBGrid1->dataSet()->RecordCount(), records);
+    EXPECT_EQ(names(w.DBGrid1->dataSet()), (QStringList { q("id"), q("nome") }));
+
+    // "Identa XML" is off and says why; used all the same, it changes neither editor nor file.
+    EXPECT_FALSE(w.Button4->isEnabled());
+    EXPECT_FALSE(w.Button4->toolTip().isEmpty());
+    w.Button4Click();
+    EXPECT_EQ(w.SynEdit1->text().toUtf8(), shown);
+    // The conversion runs beside the window: the window's side is called before and while it
+    // goes on, with the window's thread free; a cancel asked there leaves no table.
+    struct Task : plat::LongTask {
+        int* calls;
+        explicit Task(int* c)
+            : calls(c)
+        {
+        }
+        bool progress(qint64, qint64) override { return ++*calls > 1; }
+    };
+    int calls = 0;
+    plat::LongTask::factory() = [&calls](const QString&) { return std::make_unique<Task>(&calls); };
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    plat::LongTask::factory() = {};
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(w.Info->text(), q("Conversione annullata"));
+    EXPECT_FALSE(w.Core().FDMemTable1().Active());
+    // "Converti Testo XML" converts the whole file again.
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    EXPECT_EQ(w.Core().FDMemTable1().RecordCount(), records);
+    EXPECT_NE(w.Info->text(), q("Conversione annullata"));
+    EXPECT_EQ(readFile(big), bytes);
+
+    // A small file is edited and reformatted whole again.
+    const QString small = QDir(dir.path()).filePath(q("piccolo.xml"));
+    writeFile(small, "<r><i><a>1</a></i><i><a>2</a></i></r>");
+    ASSERT_TRUE(w.OpenFile(small, false));
+    EXPECT_FALSE(w.ShowsHead());
+    EXPECT_FALSE(w.SynEdit1->isReadOnly());
+    EXPECT_FALSE(w.Info->isVisible());
+    EXPECT_TRUE(w.Button4->isEnabled());
+    EXPECT_TRUE(w.SynEdit1->text().contains(q("\n    <a>1</a>")))
+        << w.SynEdit1->text().toStdString();
+    EXPECT_EQ(w.Core().FDMemTable1().RecordCount(), 2);
+    w.close();
     EXPECT_TRUE(ui->failures().isEmpty()) << ui->failures().join(u'\n').toStdString();
 }
 

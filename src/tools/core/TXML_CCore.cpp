@@ -4,13 +4,57 @@
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 #include "web/core/TXmlToDataset.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+// Runs the conversion on a thread of its own while this thread shows that work goes on
+// (plat::LongTask) and stays live; a cancel stops the converter at its next progress report,
+// which frees its half-built table. What the work raises is raised here.
+void offThread(TXmlToDataset& converter, const std::function<void()>& work)
+{
+    std::atomic<bool> cancel { false };
+    converter.OnProgress = [&cancel](int) {
+        if (cancel.load())
+            throw XmlReadCancelled();
+    };
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    const std::unique_ptr<plat::LongTask> task = plat::LongTask::open(QStringLiteral("XML"));
+    // A first call before the work lets the window paint, and a cancel asked at once holds.
+    if (task && !task->progress(0, 0))
+        cancel = true;
+    if (cancel.load()) {
+        converter.OnProgress = nullptr;
+        throw XmlReadCancelled();
+    }
+    worker->start();
+    while (!worker->wait(20))
+        if (task && !task->progress(0, 0))
+            cancel = true;
+    converter.OnProgress = nullptr;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
 
 TXML_CCore::TXML_CCore()
     : m_table(std::make_unique<plat::MemTable>())
@@ -27,7 +71,22 @@ void TXML_CCore::Convert(const QString& text)
     m_table->FieldDefs().Clear();
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_converter->LoadFromStringList(lines.split(u'\n'));
+    const QStringList split = lines.split(u'\n');
+    lines.clear();
+    offThread(*m_converter, [&] { m_converter->LoadFromStringList(split); });
+    takeResult();
+}
+
+void TXML_CCore::ConvertFile(const QString& fileName)
+{
+    m_table->Close();
+    m_table->FieldDefs().Clear();
+    offThread(*m_converter, [&] { m_converter->ProcessFileName(fileName); });
+    takeResult();
+}
+
+void TXML_CCore::takeResult()
+{
     m_leftOut = m_converter->LeftOutReport();
     if (plat::MemTable* result = m_converter->GetDataSet()) {
         m_table->CopyDataSet(*result, plat::coStructure | plat::coRestart | plat::coAppend);
@@ -96,12 +155,10 @@ QString TXML_CCore::Format(const QString& text)
     return declaration + body.trimmed() + u'\n';
 }
 
-QString TXML_CCore::ReadFile(const QString& fileName)
+namespace {
+
+QString decodeXml(const QByteArray& bytes)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::FileError(fileName, f.errorString());
-    const QByteArray bytes = f.readAll();
     plat::TextEncoding used = plat::TextEncoding::Utf8;
     QString text = plat::decodeText(bytes, plat::LegacyCodec::Windows1252, &used);
     if (used != plat::TextEncoding::Legacy)
@@ -116,4 +173,31 @@ QString TXML_CCore::ReadFile(const QString& fileName)
             return decoder.decode(bytes);
     }
     return text;
+}
+
+} // namespace
+
+QString TXML_CCore::ReadFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FileError(fileName, f.errorString());
+    return decodeXml(f.readAll());
+}
+
+QString TXML_CCore::ReadHead(const QString& fileName, qint64 maxBytes)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::FileError(fileName, f.errorString());
+    QByteArray bytes = f.read(maxBytes);
+    if (!f.atEnd()) {
+        const qsizetype lineEnd = bytes.lastIndexOf('\n');
+        if (lineEnd > 0)
+            bytes.truncate(lineEnd + 1);
+        else
+            while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
+                bytes.chop(1);
+    }
+    return decodeXml(bytes);
 }

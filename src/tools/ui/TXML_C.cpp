@@ -53,6 +53,11 @@ TXML_C::TXML_C(QWidget* parent)
     filepages::addGridPage(
         PageControl1, TabSheet2, DBGrid1, gridButtons, txt("TXML_C_TabSheet2", "DataSet"));
 
+    Info = new QLabel(this);
+    Info->setObjectName(QStringLiteral("Info"));
+    Info->setWordWrap(true);
+    Info->hide();
+
     Browser = new FileBrowserPanel(
         QStringLiteral("XML File|*.xml|All File|*.*"), QStringLiteral("*.xml"), this);
 
@@ -62,7 +67,10 @@ TXML_C::TXML_C(QWidget* parent)
     tools->addWidget(Button4);
     tools->addStretch();
     tools->addWidget(Button1);
-    filepages::arrange(this, Browser, tools, PageControl1);
+    auto* toolRows = new QVBoxLayout;
+    toolRows->addLayout(tools);
+    toolRows->addWidget(Info);
+    filepages::arrange(this, Browser, toolRows, PageControl1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     // Escape closes the window as "Chiudi" does.
@@ -117,8 +125,29 @@ void TXML_C::showTable()
     DBGrid1->Optimize();
 }
 
+void TXML_C::headMode(bool on, qint64 fileSize)
+{
+    m_head = on;
+    m_fileSize = fileSize;
+    SynEdit1->setReadOnly(on);
+    Info->setVisible(on);
+    if (on)
+        Info->setText(txt("TXML_C_Head",
+            "Il file (%1 MB) è troppo grande per l'editor: ne mostra solo l'inizio (%2 KB), in "
+            "sola lettura; la conversione legge il file intero.")
+                          .arg(double(fileSize) / (1024 * 1024), 0, 'f', 1)
+                          .arg(HeadBytes / 1024));
+    Button4->setEnabled(!on);
+    Button4->setToolTip(on ? txt("TXML_C_HeadNoIndent",
+                            "L'editor mostra solo l'inizio del file: il file non si reindenta qui.")
+                           : QString());
+}
+
 bool TXML_C::format()
 {
+    // The head of a large file is the file's own start, shown as it is.
+    if (m_head)
+        return true;
     try {
         const QString formatted = TXML_CCore::Format(SynEdit1->text());
         if (formatted != SynEdit1->text())
@@ -133,8 +162,18 @@ bool TXML_C::format()
 void TXML_C::Button3Click()
 {
     LLeftOut->clear();
+    // A note of an earlier cancel goes; that of a head shown stays.
+    headMode(m_head, m_fileSize);
     try {
-        m_core->Convert(SynEdit1->text());
+        if (m_head)
+            m_core->ConvertFile(m_current);
+        else
+            m_core->Convert(SynEdit1->text());
+    } catch (const XmlReadCancelled&) {
+        showTable();
+        Info->setText(txt("TXML_C_Cancelled", "Conversione annullata"));
+        Info->show();
+        return;
     } catch (const plat::Error& e) {
         showTable();
         plat::Ui::instance().error(e.message());
@@ -159,15 +198,19 @@ bool TXML_C::OpenFile(const QString& fileName, bool moveBrowser)
 {
     if (fileName.isEmpty())
         return false;
+    const qint64 size = QFileInfo(fileName).size();
+    const bool head = size > WholeFileLimit;
     QString text;
     try {
-        text = TXML_CCore::ReadFile(fileName);
+        text = head ? TXML_CCore::ReadHead(fileName, HeadBytes) : TXML_CCore::ReadFile(fileName);
     } catch (const plat::Error& e) {
         plat::Ui::instance().error(e.message());
         return false;
     }
     m_current = fileName;
+    headMode(head, size);
     SynEdit1->setText(text);
+    text.clear();
     if (format())
         Button3Click();
     if (moveBrowser) {

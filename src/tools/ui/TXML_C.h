@@ -2,6 +2,8 @@
 // TXML_C, "XML in Dataset": an XML text in an editor (opened from a file, reformatted with
 // indents) turned into a table shown in the data grid by the web area's XML converter. A file
 // browser at the left remembers its folder ([XML] InitialDir). The window has no save.
+// A file larger than WholeFileLimit is never held whole: the editor shows its head, read-only,
+// with a note, it is not reformatted, and the conversion reads the whole file from disk.
 //
 // The main window docks it; "Chiudi", and any other close, hand it back (OnChiudi).
 
@@ -35,6 +37,7 @@ public:
     TDBGridImport* DBGrid1 = nullptr;
     QPushButton* Button5 = nullptr; // "Modulo"
     QLabel* LLeftOut = nullptr; // what the last conversion did not read
+    QLabel* Info = nullptr; // the note while the editor shows only a file's head
     QPushButton* Button2 = nullptr; // "Apri file XML"
     QPushButton* Button3 = nullptr; // "Converti Testo XML"
     QPushButton* Button4 = nullptr; // "Identa XML"
@@ -42,6 +45,10 @@ public:
     FileBrowserPanel* Browser = nullptr;
 
     bool Avviato = false;
+    // Files up to this size are edited whole; of a larger one the editor shows HeadBytes.
+    qint64 WholeFileLimit = 16 * 1024 * 1024;
+    qint64 HeadBytes = 1024 * 1024;
+    bool ShowsHead() const { return m_head; }
     std::function<void()> OnChiudi;
 
     void Button1Click();
@@ -61,9 +68,12 @@ protected:
 private:
     void showTable();
     bool format();
+    void headMode(bool on, qint64 fileSize);
 
     std::unique_ptr<TXML_CCore> m_core;
     QString m_current;
     bool m_loading = false;
     bool m_handedBack = false;
+    bool m_head = false;
+    qint64 m_fileSize = 0;
 };
