@@ -7,6 +7,7 @@
 // null and the work runs to its end with nothing shown and nothing to cancel it.
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,14 @@ public:
     {
         return factory() ? factory()(title) : nullptr;
     }
+
+    // Runs work on a thread of its own while this thread shows, under title, that work goes
+    // on (no count: such work often knows bytes, not rows) and stays live. cancel turns true
+    // once the user asks to stop; the work looks at it where it can stop and leave things as
+    // they were. False, with work never run, when the user cancelled before it started. What
+    // the work raises is raised here, after its thread has ended.
+    static bool runBeside(
+        const QString& title, std::atomic<bool>& cancel, const std::function<void()>& work);
 };
 
 } // namespace plat

@@ -14,7 +14,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QThread>
 
 #include <atomic>
 #include <exception>
@@ -60,40 +59,31 @@ QString jsonAt(const JsonSource& source, const QString& path)
     return out;
 }
 
-// Runs work on a thread of its own while this thread shows its progress (plat::LongTask) and
-// stays live; Cancel reaches the converters through their progress callback. What work
-// raises is raised here.
+// Runs work beside the window (plat::LongTask::runBeside); Cancel reaches the converters
+// through their progress callback. What work raises is raised here.
 void offThread(TJSONtoDataSet& adapter, TJsonToMemDataSet& expander,
     const std::function<void()>& before, const std::function<void()>& work)
 {
     if (before)
         before();
     std::atomic<bool> cancel { false };
-    const JsonProgress step = [&](qint64, qint64) { return !cancel.load(); };
+    const JsonProgress step = [&cancel](qint64, qint64) { return !cancel.load(); };
     adapter.Progress = step;
     expander.Progress = step;
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    const std::unique_ptr<plat::LongTask> task = plat::LongTask::open(QStringLiteral("JSON"));
-    // A first call before the work lets the window paint, and a cancel asked at once holds.
-    if (task && !task->progress(0, 0))
-        cancel = true;
-    worker->start();
-    // The task counts rows where it counts; the stream knows bytes only, so the window shows
-    // that work goes on (and Cancel) rather than a count of another unit.
-    while (!worker->wait(20))
-        if (task && !task->progress(0, 0))
-            cancel = true;
-    adapter.Progress = nullptr;
-    expander.Progress = nullptr;
-    if (failure)
-        std::rethrow_exception(failure);
+    const auto detach = [&] {
+        adapter.Progress = nullptr;
+        expander.Progress = nullptr;
+    };
+    bool ran = false;
+    try {
+        ran = plat::LongTask::runBeside(QStringLiteral("JSON"), cancel, work);
+    } catch (...) {
+        detach();
+        throw;
+    }
+    detach();
+    if (!ran)
+        throw JsonReadCancelled();
 }
 
 } // namespace

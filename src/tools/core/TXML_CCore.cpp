@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThread>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -19,9 +18,8 @@
 
 namespace {
 
-// Runs the conversion on a thread of its own while this thread shows that work goes on
-// (plat::LongTask) and stays live; a cancel stops the converter at its next progress report,
-// which frees its half-built table. What the work raises is raised here.
+// Runs work beside the window (plat::LongTask::runBeside); a cancel stops the converter at
+// its next progress report, which frees its half-built table. What work raises is raised here.
 void offThread(TXmlToDataset& converter, const std::function<void()>& work)
 {
     std::atomic<bool> cancel { false };
@@ -29,29 +27,16 @@ void offThread(TXmlToDataset& converter, const std::function<void()>& work)
         if (cancel.load())
             throw XmlReadCancelled();
     };
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    const std::unique_ptr<plat::LongTask> task = plat::LongTask::open(QStringLiteral("XML"));
-    // A first call before the work lets the window paint, and a cancel asked at once holds.
-    if (task && !task->progress(0, 0))
-        cancel = true;
-    if (cancel.load()) {
+    bool ran = false;
+    try {
+        ran = plat::LongTask::runBeside(QStringLiteral("XML"), cancel, work);
+    } catch (...) {
         converter.OnProgress = nullptr;
-        throw XmlReadCancelled();
+        throw;
     }
-    worker->start();
-    while (!worker->wait(20))
-        if (task && !task->progress(0, 0))
-            cancel = true;
     converter.OnProgress = nullptr;
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!ran)
+        throw XmlReadCancelled();
 }
 
 } // namespace
@@ -67,22 +52,33 @@ TXML_CCore::~TXML_CCore() = default;
 
 void TXML_CCore::Convert(const QString& text)
 {
-    m_table->Close();
-    m_table->FieldDefs().Clear();
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const QStringList split = lines.split(u'\n');
     lines.clear();
-    offThread(*m_converter, [&] { m_converter->LoadFromStringList(split); });
-    takeResult();
+    // The copy into the window's table is as long as the conversion for a large file, so it
+    // runs beside the window too; the window lets its grid go from the table first. A cancel
+    // leaves no table, the earlier result included.
+    clearTable();
+    offThread(*m_converter, [&] {
+        m_converter->LoadFromStringList(split);
+        takeResult();
+    });
 }
 
 void TXML_CCore::ConvertFile(const QString& fileName)
 {
+    clearTable();
+    offThread(*m_converter, [&] {
+        m_converter->ProcessFileName(fileName);
+        takeResult();
+    });
+}
+
+void TXML_CCore::clearTable()
+{
     m_table->Close();
     m_table->FieldDefs().Clear();
-    offThread(*m_converter, [&] { m_converter->ProcessFileName(fileName); });
-    takeResult();
 }
 
 void TXML_CCore::takeResult()

@@ -52,6 +52,7 @@ public:
     static QString ReadHead(const QString& fileName, qint64 maxBytes);
 
 private:
+    void clearTable();
     void takeResult();
 
     std::unique_ptr<plat::MemTable> m_table;

@@ -164,6 +164,8 @@ void TXML_C::Button3Click()
     LLeftOut->clear();
     // A note of an earlier cancel goes; that of a head shown stays.
     headMode(m_head, m_fileSize);
+    // The table is emptied and filled beside the window: the grid lets it go meanwhile.
+    DBGrid1->core().setDataSet(nullptr);
     try {
         if (m_head)
             m_core->ConvertFile(m_current);
