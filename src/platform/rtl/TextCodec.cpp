@@ -1,5 +1,8 @@
 #include "TextCodec.h"
 
+#include "Error.h"
+
+#include <QFile>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -175,6 +178,23 @@ QByteArray encodeLegacy(const QString& text, LegacyCodec codec)
         }
     }
     return out;
+}
+
+QByteArray readTextHead(const QString& fileName, qint64 maxBytes)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(fileName, f.errorString());
+    QByteArray bytes = f.read(maxBytes);
+    if (!f.atEnd()) {
+        const qsizetype lineEnd = bytes.lastIndexOf('\n');
+        if (lineEnd > 0)
+            bytes.truncate(lineEnd + 1);
+        else
+            while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
+                bytes.chop(1);
+    }
+    return bytes;
 }
 
 } // namespace plat

@@ -33,4 +33,9 @@ QByteArray encodeLegacy(const QString& text, LegacyCodec codec = LegacyCodec::Wi
 // Bytes of the legacy code page as text (no detection).
 QString decodeLegacy(const QByteArray& bytes, LegacyCodec codec = LegacyCodec::Windows1252);
 
+// The first bytes of a file, at most maxBytes, for an editor that shows a file too large to
+// hold: when the file goes on, they end at a whole line, else before a character cut in two.
+// Throws FileError when the file cannot be read.
+QByteArray readTextHead(const QString& fileName, qint64 maxBytes);
+
 } // namespace plat

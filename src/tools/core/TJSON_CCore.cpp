@@ -260,20 +260,7 @@ QString TJSON_CCore::ReadFile(const QString& fileName)
 
 QString TJSON_CCore::ReadHead(const QString& fileName, qint64 maxBytes)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::FileError(fileName, f.errorString());
-    QByteArray bytes = f.read(maxBytes);
-    if (!f.atEnd()) {
-        // Ends at a whole line, else before a character cut in two.
-        const qsizetype lineEnd = bytes.lastIndexOf('\n');
-        if (lineEnd > 0)
-            bytes.truncate(lineEnd + 1);
-        else
-            while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
-                bytes.chop(1);
-    }
-    return plat::decodeText(bytes);
+    return plat::decodeText(plat::readTextHead(fileName, maxBytes));
 }
 
 void TJSON_CCore::CopyFile(const QString& fileName, const QString& toName)

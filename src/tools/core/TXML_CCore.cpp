@@ -183,17 +183,5 @@ QString TXML_CCore::ReadFile(const QString& fileName)
 
 QString TXML_CCore::ReadHead(const QString& fileName, qint64 maxBytes)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw plat::FileError(fileName, f.errorString());
-    QByteArray bytes = f.read(maxBytes);
-    if (!f.atEnd()) {
-        const qsizetype lineEnd = bytes.lastIndexOf('\n');
-        if (lineEnd > 0)
-            bytes.truncate(lineEnd + 1);
-        else
-            while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
-                bytes.chop(1);
-    }
-    return decodeXml(bytes);
+    return decodeXml(plat::readTextHead(fileName, maxBytes));
 }
