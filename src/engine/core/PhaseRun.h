@@ -76,7 +76,7 @@ private:
     // After the closing or the failure: the engines released, the tables given back.
     void release(RunContext& run);
 
-    // The steps of closing(), in the order it takes it. A stopped run is a failed one: true
+    // The steps of closing(), in the order it takes them. A stopped run is a failed one: true
     // then.
     bool stoppedRun(RunContext& run);
     // The closing rules (kinds of the duplicate check at end and renumbering).
