@@ -621,7 +621,39 @@ void TDisegnaDlg::buildDrawing(QWidget* page)
     PageControl3 = new QTabWidget(page);
     PageControl3->setObjectName(QStringLiteral("PageControl3"));
     PageControl3->setTabPosition(QTabWidget::South);
+    buildRelationalPage();
+    buildQueryPage();
+    buildIntegrityPage();
+    connect(
+        PageControl3, &QTabWidget::currentChanged, this, [this](int i) { PageControl3Change(i); });
+    l->addWidget(PageControl3, 1);
 
+    auto* map = new QHBoxLayout;
+    map->addWidget(new QLabel(txt("TDisegnaDlg_Mapping", "Mapping"), page));
+    cboMapping = new QComboBox(page);
+    cboMapping->setObjectName(QStringLiteral("cboMapping"));
+    map->addWidget(cboMapping, 1);
+    auto* dots = dsgButton(page, "Button8", QStringLiteral("..."));
+    dots->setMaximumWidth(30);
+    connect(dots, &QPushButton::clicked, this,
+        [this] { dbobjects::TSQLConvert::Mapping(cboMapping->currentText()); });
+    map->addWidget(dots);
+    l->addLayout(map);
+    CheckBox4 = dsgCheck(page, "CheckBox4", txt("TSQLTabDlg.CheckBox1", "Add <SCRIPT></SCRIPT>"));
+    connect(CheckBox4, &QCheckBox::clicked, this, [this] {
+        if (PageControl1->currentWidget() == SynMemo1)
+            SQLScriptExecute(m_core->LastScriptForActive);
+    });
+    l->addWidget(CheckBox4);
+    connect(cboMapping, &QComboBox::currentTextChanged, this, [this] {
+        if (loadMapping())
+            fillTypeList(cboOny->isChecked());
+    });
+}
+
+// The relational page: the kind of the next relation drawn, the script of the database.
+void TDisegnaDlg::buildRelationalPage()
+{
     auto* rel = new QWidget(PageControl3);
     auto* rl = new QGridLayout(rel);
     Relation11 = dsgToolButton(rel, "SpeedButton1", QStringLiteral("1;1"));
@@ -649,7 +681,11 @@ void TDisegnaDlg::buildDrawing(QWidget* page)
     rl->addWidget(relScript, 1, 0, 1, 2);
     rl->setRowStretch(2, 1);
     PageControl3->addTab(rel, txt("TDisegnaDlg_Relational", "Relational"));
+}
 
+// The query page: the tools on the drawn query, its saving, the saved queries.
+void TDisegnaDlg::buildQueryPage()
+{
     auto* query = new QWidget(PageControl3);
     auto* ql = new QVBoxLayout(query);
     auto* tools = new QHBoxLayout;
@@ -723,7 +759,11 @@ void TDisegnaDlg::buildDrawing(QWidget* page)
     });
     ql->addWidget(DBCtrlGrid1, 1);
     PageControl3->addTab(query, txt("TDisegnaDlg_Query", "Query"));
+}
 
+// The integrity page: the colours of the drawn keys, the script of the database.
+void TDisegnaDlg::buildIntegrityPage()
+{
     auto* integrity = new QWidget(PageControl3);
     auto* il = new QVBoxLayout(integrity);
     const auto legend = [integrity, il](const char* color, const QString& text) {
@@ -742,31 +782,6 @@ void TDisegnaDlg::buildDrawing(QWidget* page)
     il->addWidget(intScript);
     il->addStretch(1);
     PageControl3->addTab(integrity, txt("TDisegnaDlg_Integrity", "Integrity"));
-    connect(
-        PageControl3, &QTabWidget::currentChanged, this, [this](int i) { PageControl3Change(i); });
-    l->addWidget(PageControl3, 1);
-
-    auto* map = new QHBoxLayout;
-    map->addWidget(new QLabel(txt("TDisegnaDlg_Mapping", "Mapping"), page));
-    cboMapping = new QComboBox(page);
-    cboMapping->setObjectName(QStringLiteral("cboMapping"));
-    map->addWidget(cboMapping, 1);
-    auto* dots = dsgButton(page, "Button8", QStringLiteral("..."));
-    dots->setMaximumWidth(30);
-    connect(dots, &QPushButton::clicked, this,
-        [this] { dbobjects::TSQLConvert::Mapping(cboMapping->currentText()); });
-    map->addWidget(dots);
-    l->addLayout(map);
-    CheckBox4 = dsgCheck(page, "CheckBox4", txt("TSQLTabDlg.CheckBox1", "Add <SCRIPT></SCRIPT>"));
-    connect(CheckBox4, &QCheckBox::clicked, this, [this] {
-        if (PageControl1->currentWidget() == SynMemo1)
-            SQLScriptExecute(m_core->LastScriptForActive);
-    });
-    l->addWidget(CheckBox4);
-    connect(cboMapping, &QComboBox::currentTextChanged, this, [this] {
-        if (loadMapping())
-            fillTypeList(cboOny->isChecked());
-    });
 }
 
 void TDisegnaDlg::buildEditor(QWidget* page)

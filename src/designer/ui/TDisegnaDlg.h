@@ -189,6 +189,10 @@ private:
     void buildMenus();
     void buildEditor(QWidget* page);
     void buildDrawing(QWidget* page);
+    // The pages of the drawing's tabs (buildDrawing).
+    void buildRelationalPage();
+    void buildQueryPage();
+    void buildIntegrityPage();
     void bindModel();
     void FormShow();
     void setModifiedView(bool modified);

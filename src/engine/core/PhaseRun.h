@@ -13,6 +13,7 @@
 
 class TImportManager;
 class TImporter;
+struct tRegola;
 
 namespace plat {
 class Query;
@@ -48,6 +49,45 @@ public:
     QStringList unavailableKinds() const;
 
 private:
+    // The steps of run(), in the order it takes them. The run's endpoints and names, the
+    // parameters of an earlier run cleared.
+    void begin(RunContext& run);
+    // A phase without rules, with kinds this build cannot run or without an endpoint is
+    // refused before anything is opened: true then, with the reason logged or shown.
+    bool refused(RunContext& run, bool skipRuleCheck);
+    // The progress shown, the start logged and timed.
+    void start(RunContext& run);
+    // What would fail the run before it reads anything: threads of an earlier run, an
+    // endpoint whose connect failed, a destination file that cannot be written.
+    void checkEndpoints(RunContext& run);
+    void openOrigin(RunContext& run);
+    // The endpoints' local engines, the rules that act before the first record, the path.
+    void startStatements(RunContext& run);
+    // The destination opened as its rules need it read; the key-update rule, or null.
+    const tRegola* openDestination(RunContext& run);
+    void ruleOrder(RunContext& run);
+    // The table the walk takes (the destination's for a key update that walks it) and the
+    // progress range.
+    void chooseLoop(RunContext& run, const tRegola* keyRule);
+    // The counters, the closing rules' reads, the lookups and the Firebase sign-in.
+    void prepareRules(RunContext& run);
+    // The scripts, the batch path or the record loop, and the run's threads ended.
+    void walk(RunContext& run);
+    // After the closing or the failure: the engines released, the tables given back.
+    void release(RunContext& run);
+
+    // The steps of closing(), in the order it takes them. A stopped run is a failed one: true
+    // then.
+    bool stoppedRun(RunContext& run);
+    // The closing rules (kinds of the duplicate check at end and renumbering).
+    void closingRules(RunContext& run);
+    void saveDestination(RunContext& run);
+    // The origin-file rules, once the destination holds the records.
+    void originFileRules(RunContext& run, bool stopped);
+    void writeSummary(RunContext& run);
+    // A JSON destination written, and sent when its rule says so.
+    void jsonResult(RunContext& run);
+
     void log(const QString& line, bool flush = false) const;
 
     TImportManager& pm;

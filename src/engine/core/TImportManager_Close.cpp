@@ -47,6 +47,26 @@ void replaceFirst(QString& text, const QString& marker, const QString& value)
 void PhaseRun::closing(RunContext& run)
 {
     const bool silent = pm.Importazione_hide();
+    const bool stopped = stoppedRun(run);
+    closingRules(run);
+    endQueries(run);
+    saveDestination(run);
+    originFileRules(run, stopped);
+    writeSummary(run);
+    jsonResult(run);
+
+    pm.ResetAnteprima();
+    if (!run.batch && pm.Avvio)
+        pm.Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione")
+            + txt("TImportManager_StartPhase", " fase:") + run.phase
+            + txt("TImportManager_StartProject", " prg:") + run.project);
+    pm.ImportFinished = true;
+    pm.CheckApplyUpdatesChange(!silent && !run.summary);
+    pm.CheckSaveFileAfterImport();
+}
+
+bool PhaseRun::stoppedRun(RunContext& run)
+{
     // A stop (the stop button, the scheduler's stop, the window closing) ends the walk part
     // way: what was written is kept, but the run did not do what it was started for. The
     // origin file stays where it is, and the run is a failed one that says where it stopped.
@@ -59,7 +79,11 @@ void PhaseRun::closing(RunContext& run)
                           .arg(run.maximum);
         log(pm.RunError, true);
     }
+    return stopped;
+}
 
+void PhaseRun::closingRules(RunContext& run)
+{
     // The closing rules work on the destination as the loop left it, before it is saved.
     for (const auto& [number, rule] : pm.MapRegole) {
         Q_UNUSED(number);
@@ -74,9 +98,10 @@ void PhaseRun::closing(RunContext& run)
         } else if (rule.Tipo == RuleKind::Renumber)
             RuleWriter(pm, run).WriteRegolaRinumera(rule.Parametri);
     }
+}
 
-    endQueries(run);
-
+void PhaseRun::saveDestination(RunContext& run)
+{
     // The destination first: only a saved destination lets the origin file go.
     if (run.dest->DriverKind() == endpoint::Driver::Remote) {
         log(plat::txt("Close_RestSaving", "Salvataggio sul server REST in corso...."), true);
@@ -87,7 +112,10 @@ void PhaseRun::closing(RunContext& run)
     } else {
         run.dest->Save();
     }
+}
 
+void PhaseRun::originFileRules(RunContext& run, bool stopped)
+{
     // A record refused for its values, or stored with a text cut, is not in the destination
     // as the origin holds it: the origin file is what is left to import it again from, so it
     // stays where it is, and the log says why. A record a rule of the phase discards is the
@@ -155,7 +183,11 @@ void PhaseRun::closing(RunContext& run)
             QFile::remove(partial);
         }
     }
+}
 
+void PhaseRun::writeSummary(RunContext& run)
+{
+    const bool silent = pm.Importazione_hide();
     const qint64 elapsed = run.start.msecsTo(QDateTime::currentDateTime());
     // The batch path writes its own summary; the record loop's is written whether or not
     // anybody watches, the summary window's copy for every watched run (a phase sequence
@@ -171,7 +203,10 @@ void PhaseRun::closing(RunContext& run)
         }
         log(QStringLiteral("Time:") + elapsedText(elapsed));
     }
+}
 
+void PhaseRun::jsonResult(RunContext& run)
+{
     if (run.dest->FileKind() == endpoint::Kind::JsonStructure) {
         bool indented = false;
         bool asArray = false;
@@ -199,15 +234,6 @@ void PhaseRun::closing(RunContext& run)
             pm.SendFileFtp(file, host, user, password, folder);
         }
     }
-
-    pm.ResetAnteprima();
-    if (!run.batch && pm.Avvio)
-        pm.Avvio->setCaption(txt("IDS_IM7", "Avvio Importazione")
-            + txt("TImportManager_StartPhase", " fase:") + run.phase
-            + txt("TImportManager_StartProject", " prg:") + run.project);
-    pm.ImportFinished = true;
-    pm.CheckApplyUpdatesChange(!silent && !run.summary);
-    pm.CheckSaveFileAfterImport();
 }
 
 void PhaseRun::endQueries(RunContext& run)

@@ -170,6 +170,39 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
 
     RunContext run;
     run.summary = summary;
+    begin(run);
+    if (refused(run, skipRuleCheck))
+        return;
+    start(run);
+    try {
+        checkEndpoints(run);
+        openOrigin(run);
+        startStatements(run);
+        const tRegola* keyRule = openDestination(run);
+        ruleOrder(run);
+        chooseLoop(run, keyRule);
+        prepareRules(run);
+        walk(run);
+        closing(run);
+    } catch (const plat::LockWaitError& e) {
+        // Another session holds the table: the run does not wait beyond the limit, and says
+        // which table held it and for how long it waited.
+        const QString table = e.table().isEmpty() ? run.dest->TableName : e.table();
+        failure(run,
+            txt("IDS_LOCK1", "Tabella %1 bloccata da un'altra sessione: attesa oltre %2 s")
+                    .arg(table)
+                    .arg(e.waitSeconds())
+                + QStringLiteral(" - ") + e.message());
+    } catch (const plat::Error& e) {
+        failure(run, e.message());
+    } catch (const std::exception& e) {
+        failure(run, QString::fromUtf8(e.what()));
+    }
+    release(run);
+}
+
+void PhaseRun::begin(RunContext& run)
+{
     run.org = pm.GetImporterOrg();
     run.dest = pm.GetImporterDest();
     run.phase = fieldOfCurrentRow(pm.tblSubProject, "NAME");
@@ -178,21 +211,24 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     if (run.phase.isEmpty())
         run.phase = pm.RunPhaseName;
     run.project = fieldOfCurrentRow(pm.tblProject, "NAME");
-    const bool silent = pm.Importazione_hide();
 
     if (run.dest)
         run.dest->ClearParamsList();
     if (run.org)
         run.org->ClearParamsList();
     pm.AutoIncStart = 0;
+}
 
+bool PhaseRun::refused(RunContext& run, bool skipRuleCheck)
+{
+    const bool silent = pm.Importazione_hide();
     if (!skipRuleCheck && pm.ListBoxRegole() && pm.ListBoxRegole()->Count() == 0) {
         const QString text = txt("IDS_IM10", "Impostare le regola di importazione");
         if (pm.AskUser && !silent)
             plat::Ui::instance().warn(text);
         else
             log(text, true);
-        return;
+        return true;
     }
     if (pm.ListBoxRegole())
         pm.ListBoxRegole()->UpdateEnabledRules();
@@ -209,16 +245,21 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
         pm.RunError = txt("IDS_RUN2", "Fase %1 non eseguita: tipi di regola non disponibili: %2")
                           .arg(run.phase, missing.join(QStringLiteral(", ")));
         log(pm.RunError, true);
-        return;
+        return true;
     }
     if (!run.org || !run.dest) {
         pm.RunFailed = true;
         pm.RunError = txt("IDS_RUN3", "Fase %1 non eseguita: origine o destinazione non impostata")
                           .arg(run.phase);
         log(pm.RunError, true);
-        return;
+        return true;
     }
+    return false;
+}
 
+void PhaseRun::start(RunContext& run)
+{
+    const bool silent = pm.Importazione_hide();
     if (!silent && pm.ProgressBar) {
         pm.ProgressBar->setPosition(0);
         pm.ProgressBar->setVisible(true);
@@ -230,187 +271,206 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     pm.ImportFinished = false;
     pm.Threads().reset();
     pm.ListaContatori.clear();
-    try {
-        // Threads an earlier run gave up waiting for end before this run starts, so that
-        // none of them is counted as this run's; a failure of theirs is that run's, which
-        // failed for them.
-        requireThreadsEnded(pm, true);
-        WorkerThread::TakeFailure(&pm);
-        // An endpoint whose connect failed has no table to give: that failure is the run's.
-        for (const TImporter* side : { run.org, run.dest })
-            if (!side->ConnectError.isEmpty() && side->Connection && !side->Connection->Connected())
-                throw plat::Error(side->ConnectError);
-        // A destination file that cannot be written is refused once, naming the file and
-        // the system's reason, before anything is read or written.
-        {
-            QString path;
-            const QString why = unwritableReason(*run.dest, path);
-            if (!why.isEmpty())
-                throw plat::FileError(path,
-                    txt("IDS_RUN_NOWRITE", "Impossibile scrivere nella destinazione %1: %2")
-                        .arg(path, why));
-        }
-        // A phase that reads its origin once, in order, reads a delimited origin that is not
-        // open yet a block at a time (the pre-pass, a locate on the origin and the grid need
-        // it whole: they find it loaded as before).
-        bool isMemory = false;
-        const plat::DataSet* shown = run.org->GetDB(isMemory);
-        if (BatchRun::readsOriginOnce(pm) && !(shown && shown->Active() && shown->FieldCount() > 0))
-            run.org->TextBlockRows = BatchRun::OriginBlockRows;
-        try {
-            run.orgDs = openedRunTable(*run.org, -1);
-        } catch (...) {
-            run.org->TextBlockRows = 0;
-            throw;
-        }
-        run.org->TextBlockRows = 0;
-        run.originBlocks = run.org->TextBlockRead();
-        run.counts.leftOut = int(run.org->LinesLeftOut);
-        // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
-        // run gives the origin its columns once it has opened it (the destination below).
-        pm.CheckRegoleNewFields();
-        run.orgDs->DisableControls();
-        run.orgDs->First();
+}
 
-        if (!silent && !pm.ReportToFile)
-            log(txt("IDS_IM15", "Controllo Macro Regole"));
-
-        // The start and end statements run on engines over the endpoints' tables, made once
-        // for the run (destination first); an in-memory destination is read for it.
-        if (run.dest->HasLocalEngine() && !run.destDs)
-            run.destDs = openedRunTable(*run.dest, -1);
-        run.dest->InitLocalSQL();
-        run.org->InitLocalSQL();
-        prePass(run);
-
-        // The batch path takes the phase when it carries every rule of it; otherwise the
-        // record loop walks the records.
-        run.batch = BatchRun::carries(pm);
-        run.recordPath = !run.batch;
-
-        // The destination's rows are read only when a rule looks for them: the duplicate
-        // test, the key update, a counter that continues after the highest number.
-        bool searches = false;
-        bool readAll = false;
-        const tRegola* keyRule = nullptr;
-        for (const auto& [number, rule] : pm.MapRegole) {
-            Q_UNUSED(number);
-            if (!rule.Attiva)
-                continue;
-            searches = searches || rule.Tipo == RuleKind::DiscardExisting;
-            if (rule.Tipo == RuleKind::KeyUpdate
-                || (rule.Tipo == RuleKind::AutoIncrement
-                    && ruleparams::AutoIncrementParams::decode(rule.Parametri).continueFromLast))
-                readAll = true;
-            if (rule.Tipo == RuleKind::KeyUpdate)
-                keyRule = &rule;
-        }
-        if (!run.destDs) {
-            run.destDs = openedRunTable(*run.dest, searches || readAll ? -1 : 0);
-            pm.CheckRegoleNewFields();
-        }
-        if (readAll) {
-            // A database table opened with a row limit holds none of the rows looked for: it
-            // is read in full. An in-memory table already holds every row (and may hold edits
-            // of the pre-pass that a reopen would lose).
-            bool isMemory = false;
-            run.dest->GetDB(isMemory);
-            if (!isMemory) {
-                if (!run.dest->OpenTableR(run.dest->TableName, -1))
-                    throw plat::DataSetError(run.dest->OpenError);
-                run.destDs = run.dest->GetDB(isMemory);
-            }
-        }
-        run.destDs->DisableControls();
-        run.destConnection = run.dest->GetConnection();
-
-        if (pm.ListBoxRegole()) {
-            for (int i = 0; i < pm.ListBoxRegole()->Count(); ++i)
-                run.order.push_back(pm.GetIndexRegola(pm.ListBoxRegole()->ItemText(i)));
-        } else {
-            for (const auto& [number, rule] : pm.MapRegole) {
-                Q_UNUSED(rule);
-                run.order.push_back(number);
-            }
-        }
-        run.loopDs = run.orgDs;
-        if (keyRule) {
-            const auto key = ruleparams::KeyUpdateParams::decode(keyRule->Parametri);
-            run.dest->SetKeyUpdate(key.destinationKeys.join(QLatin1Char(';')));
-            run.dest->KeyUpdate = true;
-            if (!key.originLoop)
-                run.loopDs = run.destDs;
-            // A plain key update (no secondary key pairs, the destination walked) searches by
-            // the destination keys alone: the host may check or prepare an index on them.
-            const QString pairs = keyRule->Origine;
-            const bool secondary = !pairs.trimmed().isEmpty() && pairs != QStringLiteral("2");
-            if (!key.originLoop && !secondary && pm.OnCheckUpdateIndexKey) {
-                bool asIndex = true;
-                pm.OnCheckUpdateIndexKey(&pm, key.destinationKeys.join(QLatin1Char(';')), asIndex);
-            }
-            run.loopDs->First();
-        }
-        run.maximum = run.originBlocks && run.loopDs == run.orgDs ? int(run.originBlocks->records())
-                                                                  : run.loopDs->RecordCount();
-        if (pm.ProgressBar && !silent)
-            pm.ProgressBar->setRange(0, run.maximum);
-
-        // The counters of kind 8 start from the destination as it is before the first record.
-        for (const auto& [number, rule] : pm.MapRegole) {
-            Q_UNUSED(number);
-            if (rule.Attiva && rule.Tipo == RuleKind::AutoIncrement)
-                RuleWriter(pm, run).PrepareRegolaAutoInc(
-                    rule.Origine, rule.Destinazione, rule.Parametri);
-        }
-        // What renumbering and the closing duplicate check need of a table the destination
-        // holds only part of, read before the run adds to it.
-        RuleWriter(pm, run).PrepareClosingRules();
-        // Lookups start each run with no current lookup table and no discards, and their
-        // text sub-rules edit the written value as the string-edit rules do.
-        pm.CurTableLocate = nullptr;
-        pm.DiscardCount = 0;
-        if (!pm.LookupTextEdit)
-            pm.LookupTextEdit = [](int kind, const QString& params, const QString& value) {
-                return RuleWriter::EditLookupValue(kind, params, value);
-            };
-
-        // Without the sign-in every node call would be refused record by record while the
-        // run reported success.
-        if (!run.dest->ConfigFirebase.isEmpty() && !pm.ReadConfigFirebase(run.dest->ConfigFirebase))
-            throw plat::Error(QStringLiteral("[E50] ")
-                + txt("IDS_FB1", "Accesso a Firebase non riuscito: ").trimmed());
-
-        // Destination scripts take the place of the record loop.
-        const QStringList scripts = pm.ScriptRules();
-        if (!scripts.isEmpty())
-            RuleWriter(pm, run).ExecuteScriptDest(run.orgDs, scripts);
-        else if (run.org->FileTextScript)
-            RuleWriter(pm, run).ExecuteScriptDest(run.orgDs);
-        else if (run.batch)
-            BatchRun(pm, &run).run();
-        else
-            RecordLoop(pm, run).walk();
-        // Nothing more is committed while a thread of the run still works: the run fails.
-        requireThreadsEnded(pm);
-        // A query rule or a Firebase write that failed in its thread fails the run.
-        const QString workerFailure = WorkerThread::TakeFailure(&pm);
-        if (!workerFailure.isEmpty())
-            throw plat::Error(workerFailure);
-        closing(run);
-    } catch (const plat::LockWaitError& e) {
-        // Another session holds the table: the run does not wait beyond the limit, and says
-        // which table held it and for how long it waited.
-        const QString table = e.table().isEmpty() ? run.dest->TableName : e.table();
-        failure(run,
-            txt("IDS_LOCK1", "Tabella %1 bloccata da un'altra sessione: attesa oltre %2 s")
-                    .arg(table)
-                    .arg(e.waitSeconds())
-                + QStringLiteral(" - ") + e.message());
-    } catch (const plat::Error& e) {
-        failure(run, e.message());
-    } catch (const std::exception& e) {
-        failure(run, QString::fromUtf8(e.what()));
+void PhaseRun::checkEndpoints(RunContext& run)
+{
+    // Threads an earlier run gave up waiting for end before this run starts, so that
+    // none of them is counted as this run's; a failure of theirs is that run's, which
+    // failed for them.
+    requireThreadsEnded(pm, true);
+    WorkerThread::TakeFailure(&pm);
+    // An endpoint whose connect failed has no table to give: that failure is the run's.
+    for (const TImporter* side : { run.org, run.dest })
+        if (!side->ConnectError.isEmpty() && side->Connection && !side->Connection->Connected())
+            throw plat::Error(side->ConnectError);
+    // A destination file that cannot be written is refused once, naming the file and
+    // the system's reason, before anything is read or written.
+    {
+        QString path;
+        const QString why = unwritableReason(*run.dest, path);
+        if (!why.isEmpty())
+            throw plat::FileError(path,
+                txt("IDS_RUN_NOWRITE", "Impossibile scrivere nella destinazione %1: %2")
+                    .arg(path, why));
     }
+}
+
+void PhaseRun::openOrigin(RunContext& run)
+{
+    // A phase that reads its origin once, in order, reads a delimited origin that is not
+    // open yet a block at a time (the pre-pass, a locate on the origin and the grid need
+    // it whole: they find it loaded as before).
+    bool isMemory = false;
+    const plat::DataSet* shown = run.org->GetDB(isMemory);
+    if (BatchRun::readsOriginOnce(pm) && !(shown && shown->Active() && shown->FieldCount() > 0))
+        run.org->TextBlockRows = BatchRun::OriginBlockRows;
+    try {
+        run.orgDs = openedRunTable(*run.org, -1);
+    } catch (...) {
+        run.org->TextBlockRows = 0;
+        throw;
+    }
+    run.org->TextBlockRows = 0;
+    run.originBlocks = run.org->TextBlockRead();
+    run.counts.leftOut = int(run.org->LinesLeftOut);
+    // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
+    // run gives the origin its columns once it has opened it (the destination below).
+    pm.CheckRegoleNewFields();
+    run.orgDs->DisableControls();
+    run.orgDs->First();
+}
+
+void PhaseRun::startStatements(RunContext& run)
+{
+    const bool silent = pm.Importazione_hide();
+    if (!silent && !pm.ReportToFile)
+        log(txt("IDS_IM15", "Controllo Macro Regole"));
+
+    // The start and end statements run on engines over the endpoints' tables, made once
+    // for the run (destination first); an in-memory destination is read for it.
+    if (run.dest->HasLocalEngine() && !run.destDs)
+        run.destDs = openedRunTable(*run.dest, -1);
+    run.dest->InitLocalSQL();
+    run.org->InitLocalSQL();
+    prePass(run);
+
+    // The batch path takes the phase when it carries every rule of it; otherwise the
+    // record loop walks the records.
+    run.batch = BatchRun::carries(pm);
+    run.recordPath = !run.batch;
+}
+
+const tRegola* PhaseRun::openDestination(RunContext& run)
+{
+    // The destination's rows are read only when a rule looks for them: the duplicate
+    // test, the key update, a counter that continues after the highest number.
+    bool searches = false;
+    bool readAll = false;
+    const tRegola* keyRule = nullptr;
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (!rule.Attiva)
+            continue;
+        searches = searches || rule.Tipo == RuleKind::DiscardExisting;
+        if (rule.Tipo == RuleKind::KeyUpdate
+            || (rule.Tipo == RuleKind::AutoIncrement
+                && ruleparams::AutoIncrementParams::decode(rule.Parametri).continueFromLast))
+            readAll = true;
+        if (rule.Tipo == RuleKind::KeyUpdate)
+            keyRule = &rule;
+    }
+    if (!run.destDs) {
+        run.destDs = openedRunTable(*run.dest, searches || readAll ? -1 : 0);
+        pm.CheckRegoleNewFields();
+    }
+    if (readAll) {
+        // A database table opened with a row limit holds none of the rows looked for: it
+        // is read in full. An in-memory table already holds every row (and may hold edits
+        // of the pre-pass that a reopen would lose).
+        bool isMemory = false;
+        run.dest->GetDB(isMemory);
+        if (!isMemory) {
+            if (!run.dest->OpenTableR(run.dest->TableName, -1))
+                throw plat::DataSetError(run.dest->OpenError);
+            run.destDs = run.dest->GetDB(isMemory);
+        }
+    }
+    run.destDs->DisableControls();
+    run.destConnection = run.dest->GetConnection();
+    return keyRule;
+}
+
+void PhaseRun::ruleOrder(RunContext& run)
+{
+    if (pm.ListBoxRegole()) {
+        for (int i = 0; i < pm.ListBoxRegole()->Count(); ++i)
+            run.order.push_back(pm.GetIndexRegola(pm.ListBoxRegole()->ItemText(i)));
+    } else {
+        for (const auto& [number, rule] : pm.MapRegole) {
+            Q_UNUSED(rule);
+            run.order.push_back(number);
+        }
+    }
+}
+
+void PhaseRun::chooseLoop(RunContext& run, const tRegola* keyRule)
+{
+    const bool silent = pm.Importazione_hide();
+    run.loopDs = run.orgDs;
+    if (keyRule) {
+        const auto key = ruleparams::KeyUpdateParams::decode(keyRule->Parametri);
+        run.dest->SetKeyUpdate(key.destinationKeys.join(QLatin1Char(';')));
+        run.dest->KeyUpdate = true;
+        if (!key.originLoop)
+            run.loopDs = run.destDs;
+        // A plain key update (no secondary key pairs, the destination walked) searches by
+        // the destination keys alone: the host may check or prepare an index on them.
+        const QString pairs = keyRule->Origine;
+        const bool secondary = !pairs.trimmed().isEmpty() && pairs != QStringLiteral("2");
+        if (!key.originLoop && !secondary && pm.OnCheckUpdateIndexKey) {
+            bool asIndex = true;
+            pm.OnCheckUpdateIndexKey(&pm, key.destinationKeys.join(QLatin1Char(';')), asIndex);
+        }
+        run.loopDs->First();
+    }
+    run.maximum = run.originBlocks && run.loopDs == run.orgDs ? int(run.originBlocks->records())
+                                                              : run.loopDs->RecordCount();
+    if (pm.ProgressBar && !silent)
+        pm.ProgressBar->setRange(0, run.maximum);
+}
+
+void PhaseRun::prepareRules(RunContext& run)
+{
+    // The counters of kind 8 start from the destination as it is before the first record.
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && rule.Tipo == RuleKind::AutoIncrement)
+            RuleWriter(pm, run).PrepareRegolaAutoInc(
+                rule.Origine, rule.Destinazione, rule.Parametri);
+    }
+    // What renumbering and the closing duplicate check need of a table the destination
+    // holds only part of, read before the run adds to it.
+    RuleWriter(pm, run).PrepareClosingRules();
+    // Lookups start each run with no current lookup table and no discards, and their
+    // text sub-rules edit the written value as the string-edit rules do.
+    pm.CurTableLocate = nullptr;
+    pm.DiscardCount = 0;
+    if (!pm.LookupTextEdit)
+        pm.LookupTextEdit = [](int kind, const QString& params, const QString& value) {
+            return RuleWriter::EditLookupValue(kind, params, value);
+        };
+
+    // Without the sign-in every node call would be refused record by record while the
+    // run reported success.
+    if (!run.dest->ConfigFirebase.isEmpty() && !pm.ReadConfigFirebase(run.dest->ConfigFirebase))
+        throw plat::Error(QStringLiteral("[E50] ")
+            + txt("IDS_FB1", "Accesso a Firebase non riuscito: ").trimmed());
+}
+
+void PhaseRun::walk(RunContext& run)
+{
+    // Destination scripts take the place of the record loop.
+    const QStringList scripts = pm.ScriptRules();
+    if (!scripts.isEmpty())
+        RuleWriter(pm, run).ExecuteScriptDest(run.orgDs, scripts);
+    else if (run.org->FileTextScript)
+        RuleWriter(pm, run).ExecuteScriptDest(run.orgDs);
+    else if (run.batch)
+        BatchRun(pm, &run).run();
+    else
+        RecordLoop(pm, run).walk();
+    // Nothing more is committed while a thread of the run still works: the run fails.
+    requireThreadsEnded(pm);
+    // A query rule or a Firebase write that failed in its thread fails the run.
+    const QString workerFailure = WorkerThread::TakeFailure(&pm);
+    if (!workerFailure.isEmpty())
+        throw plat::Error(workerFailure);
+}
+
+void PhaseRun::release(RunContext& run)
+{
+    const bool silent = pm.Importazione_hide();
     // Released after the end statements and the save, and on the failure path too.
     run.dest->RelaseLocalSQL();
     run.org->RelaseLocalSQL();

@@ -95,13 +95,31 @@ qint64 BatchMove::Execute()
         ~ReaderCloser() { r->close(); }
     } readerCloser { m_reader.get() };
 
-    const QStringList sourceNames = m_reader->fieldNames();
-    QStringList destNames = m_writer->fieldNames();
-
     // Source column of each destination field written (-1: the item's constant).
     BatchMoveJob job;
     std::vector<int> sourceOf;
     std::vector<BatchCell> constants;
+    mapFields(job, sourceOf, constants);
+    prepareJob(job);
+
+    m_writer->open(job);
+    struct WriterCloser {
+        BatchMoveWriter* w;
+        ~WriterCloser() { w->close(); }
+    } writerCloser { m_writer.get() };
+
+    moveRows(job, sourceOf, constants);
+    if (OnProgress)
+        OnProgress(*this, m_counts);
+    return m_counts.read;
+}
+
+void BatchMove::mapFields(
+    BatchMoveJob& job, std::vector<int>& sourceOf, std::vector<BatchCell>& constants)
+{
+    const QStringList sourceNames = m_reader->fieldNames();
+    QStringList destNames = m_writer->fieldNames();
+
     auto destinationName = [&](const QString& source, const QString& destination) {
         QString dest = destination.isEmpty() ? source : destination;
         if (!destNames.isEmpty()) {
@@ -162,7 +180,10 @@ qint64 BatchMove::Execute()
                 used[size_t(s)] = true;
         m_reader->useFields(used);
     }
+}
 
+void BatchMove::prepareJob(BatchMoveJob& job)
+{
     job.mode = Mode;
     job.commitCount = CommitCount;
     if (Mode == BatchMoveMode::dmUpdate || Mode == BatchMoveMode::dmAppendUpdate
@@ -193,13 +214,11 @@ qint64 BatchMove::Execute()
         };
     if (OnError)
         job.m_onError = [this](qint64 row, const QString& msg) { return OnError(*this, row, msg); };
+}
 
-    m_writer->open(job);
-    struct WriterCloser {
-        BatchMoveWriter* w;
-        ~WriterCloser() { w->close(); }
-    } writerCloser { m_writer.get() };
-
+void BatchMove::moveRows(
+    BatchMoveJob& job, const std::vector<int>& sourceOf, const std::vector<BatchCell>& constants)
+{
     QElapsedTimer clock;
     clock.start();
     qint64 lastProgress = 0;
@@ -294,9 +313,6 @@ qint64 BatchMove::Execute()
             m_writer->rollbackBlock();
         throw;
     }
-    if (OnProgress)
-        OnProgress(*this, m_counts);
-    return m_counts.read;
 }
 
 } // namespace plat

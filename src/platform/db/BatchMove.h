@@ -251,6 +251,17 @@ public:
     }
 
 private:
+    // The steps of Execute, in its order. The job's destination fields, and for each the
+    // source column it reads (-1: the item's constant, in constants at its place).
+    void mapFields(
+        BatchMoveJob& job, std::vector<int>& sourceOf, std::vector<BatchCell>& constants);
+    // The mode, the key fields and the events the writer reaches through the job.
+    void prepareJob(BatchMoveJob& job);
+    // The rows read, offered to the events, written and committed block by block; the open
+    // block rolled back when the move fails.
+    void moveRows(BatchMoveJob& job, const std::vector<int>& sourceOf,
+        const std::vector<BatchCell>& constants);
+
     std::unique_ptr<BatchMoveReader> m_reader;
     std::unique_ptr<BatchMoveWriter> m_writer;
     std::vector<BatchMoveMapping> m_mappings;

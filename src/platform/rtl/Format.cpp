@@ -122,6 +122,80 @@ QString money(double v, int decimals, const FormatSettings& fs)
     return out;
 }
 
+// The text of one argument for a conversion of type (upper case) with its precision (-1:
+// none given); spec is the format's text, for the error of a wrong argument.
+QString argumentText(
+    char16_t type, const QVariant& arg, int precision, const FormatSettings& fs, QStringView spec)
+{
+    QString text;
+    switch (type) {
+    case u'D': {
+        const IntKind k = intKind(arg);
+        if (k == IntKind::None)
+            invalidFormat(spec);
+        if (k == IntKind::Unsigned64) {
+            text = QString::number(arg.toULongLong());
+            padDigits(text, precision);
+        } else {
+            const qint64 v = arg.toLongLong();
+            text = QString::number(v < 0 ? 0 - quint64(v) : quint64(v));
+            padDigits(text, precision);
+            if (v < 0)
+                text.prepend(QLatin1Char('-'));
+        }
+        break;
+    }
+    case u'U':
+    case u'X': {
+        const IntKind k = intKind(arg);
+        if (k == IntKind::None)
+            invalidFormat(spec);
+        quint64 v = arg.toULongLong();
+        if (k == IntKind::Signed32 || k == IntKind::Unsigned32)
+            v = quint32(arg.toLongLong());
+        else if (k == IntKind::Signed64)
+            v = quint64(arg.toLongLong());
+        text = type == u'U' ? QString::number(v) : QString::number(v, 16).toUpper();
+        padDigits(text, precision);
+        break;
+    }
+    case u'E':
+    case u'F':
+    case u'G':
+    case u'N':
+    case u'M': {
+        if (!isFloat(arg))
+            invalidFormat(spec);
+        const double v = arg.toDouble();
+        if (type == u'E')
+            text = detail::formatExponent(
+                v, precision < 0 ? 15 : std::min(precision, 18), 3, fs.decimalSeparator);
+        else if (type == u'G')
+            text = detail::formatGeneral(
+                v, precision < 0 ? 15 : std::min(precision, 18), 3, fs.decimalSeparator);
+        else if (type == u'F')
+            text = detail::formatFixed(
+                v, precision < 0 ? 2 : std::min(precision, 18), fs.decimalSeparator, QChar());
+        else if (type == u'N')
+            text = detail::formatFixed(v, precision < 0 ? 2 : std::min(precision, 18),
+                fs.decimalSeparator, fs.thousandSeparator);
+        else
+            text = std::isfinite(v)
+                ? money(v, precision < 0 ? fs.currencyDecimals : std::min(precision, 18), fs)
+                : detail::nonFiniteText(v);
+        break;
+    }
+    case u'S':
+        text = toText(arg, fs);
+        if (precision >= 0 && precision < text.size())
+            text.truncate(precision);
+        break;
+    default:
+        invalidFormat(spec);
+    }
+    return text;
+}
+
 } // namespace
 
 QString Format(const QString& format, const QVariantList& args, const FormatSettings& fs)
@@ -202,72 +276,7 @@ QString Format(const QString& format, const QVariantList& args, const FormatSett
             invalidFormat(specText());
         const char16_t type = f[i].toUpper().unicode();
         const QVariant& arg = nextArg();
-        QString text;
-        switch (type) {
-        case u'D': {
-            const IntKind k = intKind(arg);
-            if (k == IntKind::None)
-                invalidFormat(specText());
-            if (k == IntKind::Unsigned64) {
-                text = QString::number(arg.toULongLong());
-                padDigits(text, precision);
-            } else {
-                const qint64 v = arg.toLongLong();
-                text = QString::number(v < 0 ? 0 - quint64(v) : quint64(v));
-                padDigits(text, precision);
-                if (v < 0)
-                    text.prepend(QLatin1Char('-'));
-            }
-            break;
-        }
-        case u'U':
-        case u'X': {
-            const IntKind k = intKind(arg);
-            if (k == IntKind::None)
-                invalidFormat(specText());
-            quint64 v = arg.toULongLong();
-            if (k == IntKind::Signed32 || k == IntKind::Unsigned32)
-                v = quint32(arg.toLongLong());
-            else if (k == IntKind::Signed64)
-                v = quint64(arg.toLongLong());
-            text = type == u'U' ? QString::number(v) : QString::number(v, 16).toUpper();
-            padDigits(text, precision);
-            break;
-        }
-        case u'E':
-        case u'F':
-        case u'G':
-        case u'N':
-        case u'M': {
-            if (!isFloat(arg))
-                invalidFormat(specText());
-            const double v = arg.toDouble();
-            if (type == u'E')
-                text = detail::formatExponent(
-                    v, precision < 0 ? 15 : std::min(precision, 18), 3, fs.decimalSeparator);
-            else if (type == u'G')
-                text = detail::formatGeneral(
-                    v, precision < 0 ? 15 : std::min(precision, 18), 3, fs.decimalSeparator);
-            else if (type == u'F')
-                text = detail::formatFixed(
-                    v, precision < 0 ? 2 : std::min(precision, 18), fs.decimalSeparator, QChar());
-            else if (type == u'N')
-                text = detail::formatFixed(v, precision < 0 ? 2 : std::min(precision, 18),
-                    fs.decimalSeparator, fs.thousandSeparator);
-            else
-                text = std::isfinite(v)
-                    ? money(v, precision < 0 ? fs.currencyDecimals : std::min(precision, 18), fs)
-                    : detail::nonFiniteText(v);
-            break;
-        }
-        case u'S':
-            text = toText(arg, fs);
-            if (precision >= 0 && precision < text.size())
-                text.truncate(precision);
-            break;
-        default:
-            invalidFormat(specText());
-        }
+        const QString text = argumentText(type, arg, precision, fs, specText());
         ++i;
         width = std::min(width, kMaxWidth);
         if (width > text.size()) {

@@ -153,6 +153,29 @@ void TQueryEdiitor_dlg::buildLayout()
     auto* sides = new QSplitter(Qt::Horizontal, central);
     root->addWidget(sides);
 
+    buildTree(sides);
+
+    auto* right = new QSplitter(Qt::Vertical, sides);
+    right->setObjectName(QStringLiteral("PanelClient"));
+    sides->addWidget(right);
+    sides->setStretchFactor(1, 1);
+    // Sizes given now, before the splitter has a width, would be squeezed into the first
+    // width it gets, each side by the same amount: at a laptop's width the tree lost all
+    // but its minimum. They are set at the first show instead, and the tree never goes
+    // below a width that shows its names.
+    SidePanel->setMinimumWidth(kTreeMinimumWidth);
+    m_sides = sides;
+
+    buildPages(right);
+    right->addWidget(PageControl1);
+
+    buildRunPanel(right);
+
+    connectLayout();
+}
+
+void TQueryEdiitor_dlg::buildTree(QSplitter* sides)
+{
     // The object tree of the origin, with its search box.
     SidePanel = new QWidget(sides);
     SidePanel->setObjectName(QStringLiteral("PanelTree"));
@@ -168,24 +191,22 @@ void TQueryEdiitor_dlg::buildLayout()
     ListViewSQL1->SetSearchOrg(SearchOrg);
     side->addWidget(ListViewSQL1, 1);
     sides->addWidget(SidePanel);
+}
 
-    auto* right = new QSplitter(Qt::Vertical, sides);
-    right->setObjectName(QStringLiteral("PanelClient"));
-    sides->addWidget(right);
-    sides->setStretchFactor(1, 1);
-    // Sizes given now, before the splitter has a width, would be squeezed into the first
-    // width it gets, each side by the same amount: at a laptop's width the tree lost all
-    // but its minimum. They are set at the first show instead, and the tree never goes
-    // below a width that shows its names.
-    SidePanel->setMinimumWidth(kTreeMinimumWidth);
-    m_sides = sides;
-
+// The pages: the schema, the query text, the variables.
+void TQueryEdiitor_dlg::buildPages(QWidget* right)
+{
     PageControl1 = new QTabWidget(right);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     ScrollBox1 = new TScrollBoxSQL(PageControl1);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     PageControl1->addTab(ScrollBox1, plat::txt("QE_PageSchema", "Schema "));
+    buildQueryPage();
+    buildVariablesPage();
+}
 
+void TQueryEdiitor_dlg::buildQueryPage()
+{
     auto* query = new QWidget(PageControl1);
     auto* ql = new QVBoxLayout(query);
     ql->setContentsMargins(0, 0, 0, 0);
@@ -210,7 +231,10 @@ void TQueryEdiitor_dlg::buildLayout()
     ql->addWidget(BarraSQL1);
     ql->addWidget(Memo1, 1);
     PageControl1->addTab(query, plat::txt("QE_PageQuery", "Query"));
+}
 
+void TQueryEdiitor_dlg::buildVariablesPage()
+{
     auto* vars = new QWidget(PageControl1);
     auto* vl = new QVBoxLayout(vars);
     vl->addWidget(new QLabel(plat::txt("QE_VarHint", "Inserire le Key senza <>"), vars));
@@ -250,8 +274,11 @@ void TQueryEdiitor_dlg::buildLayout()
             ValueListEditor1->removeRow(ValueListEditor1->currentRow());
     });
     PageControl1->addTab(vars, plat::txt("QE_PageVars", "Variabili"));
-    right->addWidget(PageControl1);
+}
 
+// Under the pages: the rule list, the run strip and the result grid.
+void TQueryEdiitor_dlg::buildRunPanel(QSplitter* right)
+{
     auto* bottom = new QWidget(right);
     auto* bl = new QVBoxLayout(bottom);
     bl->setContentsMargins(0, 0, 0, 0);
@@ -293,8 +320,6 @@ void TQueryEdiitor_dlg::buildLayout()
     GridOrg->setObjectName(QStringLiteral("GridOrg"));
     bl->addWidget(GridOrg, 1);
     right->addWidget(bottom);
-
-    connectLayout();
 }
 
 // The signals of the pages, the run strip and the editor's text.
@@ -334,14 +359,26 @@ void TQueryEdiitor_dlg::connectLayout()
 
 void TQueryEdiitor_dlg::buildMenus()
 {
-    auto action = [this](QMenu* menu, const QString& text, const QKeySequence& key = {}) {
-        auto* a = new QAction(text, this);
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        if (menu)
-            menu->addAction(a);
-        return a;
-    };
+    buildToolBar();
+    QMenuBar* bar = menuBar();
+    buildEditMenu(bar);
+    buildViewMenus(bar);
+    buildRunMenus(bar);
+}
+
+QAction* TQueryEdiitor_dlg::action(QMenu* menu, const QString& text, const QKeySequence& key)
+{
+    auto* a = new QAction(text, this);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    if (menu)
+        menu->addAction(a);
+    return a;
+}
+
+// The tool bar: the actions on the active table window, the run, the zoom, the print.
+void TQueryEdiitor_dlg::buildToolBar()
+{
     // The action group on the active table window.
     const struct {
         const char* name;
@@ -403,8 +440,10 @@ void TQueryEdiitor_dlg::buildMenus()
             this->close();
     });
     ToolBar1->addAction(close);
+}
 
-    QMenuBar* bar = menuBar();
+void TQueryEdiitor_dlg::buildEditMenu(QMenuBar* bar)
+{
     QMenu* edit = bar->addMenu(plat::txt("QE_MenuEdit", "Modifica"));
     connect(action(edit, plat::txt("QE_Undo", "Annulla")), &QAction::triggered, this,
         [this] { Memo1->undo(); });
@@ -429,7 +468,11 @@ void TQueryEdiitor_dlg::buildMenus()
         PageControl1->setCurrentIndex(1);
         Memo1->selectAll();
     });
+}
 
+// The variables and the view menus.
+void TQueryEdiitor_dlg::buildViewMenus(QMenuBar* bar)
+{
     QMenu* vars = bar->addMenu(plat::txt("QE_MenuVars", "Variabili"));
     Variabili1 = action(vars, plat::txt("QE_VarEdit", "Variabili query.."));
     connect(Variabili1, &QAction::triggered, this, &TQueryEdiitor_dlg::EditVariabili);
@@ -457,7 +500,11 @@ void TQueryEdiitor_dlg::buildMenus()
     });
     connect(view, &QMenu::aboutToShow, this,
         [this] { RecordView->setEnabled(GridOrg->dataSet() && GridOrg->dataSet()->Active()); });
+}
 
+// The actions and the windows menus.
+void TQueryEdiitor_dlg::buildRunMenus(QMenuBar* bar)
+{
     QMenu* run = MenuAzioni = bar->addMenu(plat::txt("QE_MenuActions", "Azioni"));
     run->addAction(Execute1);
     ConvertLocal = action(run, plat::txt("QE_ConvertLocal", "Converti in LocalSQL"),

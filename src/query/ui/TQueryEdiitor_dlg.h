@@ -27,6 +27,7 @@ class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPoint;
 class QProgressBar;
 class QPushButton;
@@ -255,8 +256,19 @@ protected:
 private:
     void buildLayout();
     // The steps of building the window, a page or a group of controls each.
+    void buildTree(QSplitter* sides);
+    void buildPages(QWidget* right);
+    void buildQueryPage();
+    void buildVariablesPage();
+    void buildRunPanel(QSplitter* right);
     void connectLayout();
     void buildMenus();
+    // A new action of the window, added to menu when there is one.
+    QAction* action(QMenu* menu, const QString& text, const QKeySequence& key = {});
+    void buildToolBar();
+    void buildEditMenu(QMenuBar* bar);
+    void buildViewMenus(QMenuBar* bar);
+    void buildRunMenus(QMenuBar* bar);
     void bindModel();
     void pageChanged(int page);
     void fieldAction(int tag);

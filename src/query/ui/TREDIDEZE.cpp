@@ -98,6 +98,18 @@ void TREDIDEZE::build()
     setWindowTitle(txt("TREDIDEZE_Caption", "SQL TUTOR"));
 
     buildMenu();
+    buildFilters();
+    buildViews();
+    buildNavigators();
+    buildButtons();
+    layOut();
+    connectControls();
+    resize(1100, 700);
+}
+
+// The category and mode filters, the driver and the search box.
+void TREDIDEZE::buildFilters()
+{
     RadioGroup2 = new RadioGroup(txt("TREDIDEZE_RadioGroup2", "Filtro categoria"),
         { txt("TUTOR_Cat1", "SQL Query"), txt("TUTOR_Cat2", "Trigger"),
             txt("TUTOR_Cat3", "Sequenze"), txt("TUTOR_Cat4", "Stored Procedure"),
@@ -117,7 +129,11 @@ void TREDIDEZE::build()
     SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
     SearchBox1->setPlaceholderText(txt("TREDIDEZE_SearchBox1Hint", "Cerca query "));
     SearchBox1->setClearButtonEnabled(true);
+}
 
+// The grid of the texts, the title, the description and the SQL of the current one.
+void TREDIDEZE::buildViews()
+{
     DBGrid1 = new TDBGridImport(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -137,7 +153,11 @@ void TREDIDEZE::build()
     BarraSQL1 = new TBarraSQL(this);
     BarraSQL1->setObjectName(QStringLiteral("BarraSQL1"));
     BarraSQL1->SetSynMemo(Memo1);
+}
 
+// The two navigators of the grid, the second also deleting and storing a private text.
+void TREDIDEZE::buildNavigators()
+{
     auto navigator = [this](const char* name, bool editing) {
         auto* nav = new QWidget(this);
         nav->setObjectName(QString::fromLatin1(name));
@@ -169,7 +189,10 @@ void TREDIDEZE::build()
     };
     DBNavigator1 = navigator("DBNavigator1", false);
     DBNavigator2 = navigator("DBNavigator2", true);
+}
 
+void TREDIDEZE::buildButtons()
+{
     Button1 = new QPushButton(txt("TREDIDEZE_Button1", "Scrivi/Aggiorna nel DB"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral(".."), this);
@@ -185,7 +208,11 @@ void TREDIDEZE::build()
     for (QPushButton* b : { Button1, Button2, Button3, OK, CANCEL })
         b->setAutoDefault(false);
     Button1->setVisible(QueryEditor && QueryEditor->canRunLibraryText());
+}
 
+// The filters above, the grid and the text side by side, the buttons below.
+void TREDIDEZE::layOut()
+{
     auto* filters = new QHBoxLayout;
     filters->addWidget(RadioGroup2, 3);
     filters->addWidget(RadioGroup1, 1);
@@ -228,7 +255,10 @@ void TREDIDEZE::build()
     root->addLayout(filters);
     root->addWidget(split, 1);
     root->addLayout(buttons);
+}
 
+void TREDIDEZE::connectControls()
+{
     // Presets without running the filter: it first runs when the window is shown.
     RadioGroup1->setItemIndex(m_core->Mode);
     RadioGroup2->setItemIndex(m_core->categoryItem());
@@ -246,7 +276,6 @@ void TREDIDEZE::build()
     connect(EsportaidbTutor1, &QAction::triggered, this, &TREDIDEZE::EsportaidbTutor1Click);
     connect(ImportaesovrascriviiDBtutor1, &QAction::triggered, this,
         &TREDIDEZE::ImportaesovrascriviiDBtutor1Click);
-    resize(1100, 700);
 }
 
 // The options menu: the export script, the export and the import of the libraries.

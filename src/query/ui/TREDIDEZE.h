@@ -98,6 +98,13 @@ private:
     void build();
     // The steps of building the window, a page or a group of controls each.
     void buildMenu();
+    void buildFilters();
+    void buildViews();
+    void buildNavigators();
+    void buildButtons();
+    void layOut();
+    // The presets of the filters (without running them) and the signals.
+    void connectControls();
     void RunFilter();
     void bindGrid();
     // Runs work; a plat::Error it throws is shown.

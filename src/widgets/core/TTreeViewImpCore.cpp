@@ -1119,6 +1119,63 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         }
         break;
     case TreeRole::TriggerGroup:
+    case TreeRole::Trigger:
+    case TreeRole::StoredSection:
+    case TreeRole::StoredProc:
+    case TreeRole::FieldsGroup:
+    case TreeRole::Field:
+    case TreeRole::GeneratorSection:
+    case TreeRole::Generator:
+    case TreeRole::ConstraintsGroup:
+    case TreeRole::IndexesGroup:
+    case TreeRole::Index:
+    case TreeRole::Constraint:
+        objectMenu(m, n, imp, copy, onDb);
+        break;
+    case TreeRole::Root:
+        if (!org && m_dest
+            && endpoint::kindOf(m_dest->TipoFile.toUpper()) == endpoint::Kind::Firebase) {
+            item(plat::txt("IDS_TreeFB", "Parametri Firebase.."), 300);
+            item(copy, 9999);
+        }
+        break;
+    case TreeRole::AuxRoot:
+        break;
+    case TreeRole::AuxTable:
+        item(plat::txt("TTreeViewImp_ExportTable", "Export table ") + n->caption, 4501);
+        break;
+    case TreeRole::DatabaseEntry:
+        if (imp && !dbName(imp).isEmpty()) {
+            item(plat::txt("TTreeViewImp_Script", "Script.."), script, onDb);
+            item(plat::txt("TTreeViewImp_IntegritaReferenziale", "Integrità referenziale.."),
+                org ? 1001 : 1003, onDb);
+            item(
+                plat::txt("TTreeViewImp_DisegnaDatabase", "Disegna database.."), org ? 1002 : 1004);
+            item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), org ? 102 : 103);
+        }
+        break;
+    default:
+        if (n->parent != m_root.get() && !n->caption.isEmpty())
+            item(copy, 9999);
+        break;
+    }
+    if (m.empty())
+        m_menuNode = nullptr;
+    return m;
+}
+
+// The menu of a schema object under a table or of the database (triggers, stored
+// procedures, fields, generators, constraints, indexes): the commands that make, change or
+// drop it, on the side of the node.
+void TTreeViewImpCore::objectMenu(
+    std::vector<TreeMenuItem>& m, Node* n, TImporter* imp, const QString& copy, bool onDb)
+{
+    const bool org = n->side == TreeSide::Origin;
+    auto item = [&m](const QString& caption, int tag, bool enabled = true) {
+        m.push_back({ caption, tag, enabled, {} });
+    };
+    switch (n->role) {
+    case TreeRole::TriggerGroup:
         m_elementTable = n->parent->caption;
         item(plat::txt("TTreeViewImp_NewTrigger", "New Trigger.."), org ? 600 : 620, onDb);
         break;
@@ -1156,13 +1213,6 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         item(plat::txt("TTreeViewImp_NewField", "New Field:"), org ? 885 : 886, onDb);
         item(copy, 9999);
         break;
-    case TreeRole::Root:
-        if (!org && m_dest
-            && endpoint::kindOf(m_dest->TipoFile.toUpper()) == endpoint::Kind::Firebase) {
-            item(plat::txt("IDS_TreeFB", "Parametri Firebase.."), 300);
-            item(copy, 9999);
-        }
-        break;
     case TreeRole::GeneratorSection:
     case TreeRole::Generator: {
         const bool seq = imp && dbobjects::hasSequences(dbobjects::dialectOf(*imp));
@@ -1178,11 +1228,6 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
         item(copy, 9999);
         break;
     }
-    case TreeRole::AuxRoot:
-        break;
-    case TreeRole::AuxTable:
-        item(plat::txt("TTreeViewImp_ExportTable", "Export table ") + n->caption, 4501);
-        break;
     case TreeRole::ConstraintsGroup:
         m_elementTable = n->parent->caption;
         item(plat::txt("TTreeViewImp_NewConstraints", "New Constraints"), org ? 850 : 851, onDb);
@@ -1204,24 +1249,9 @@ std::vector<TreeMenuItem> TTreeViewImpCore::MenuFor(const QModelIndex& index)
             plat::txt("TTreeViewImp_DropConstraints", "Drop Constraints: [") + m_elementName + u']',
             org ? 855 : 856);
         break;
-    case TreeRole::DatabaseEntry:
-        if (imp && !dbName(imp).isEmpty()) {
-            item(plat::txt("TTreeViewImp_Script", "Script.."), script, onDb);
-            item(plat::txt("TTreeViewImp_IntegritaReferenziale", "Integrità referenziale.."),
-                org ? 1001 : 1003, onDb);
-            item(
-                plat::txt("TTreeViewImp_DisegnaDatabase", "Disegna database.."), org ? 1002 : 1004);
-            item(plat::txt("TTreeViewImp_Refresh", "Refresh.."), org ? 102 : 103);
-        }
-        break;
     default:
-        if (n->parent != m_root.get() && !n->caption.isEmpty())
-            item(copy, 9999);
         break;
     }
-    if (m.empty())
-        m_menuNode = nullptr;
-    return m;
 }
 
 // The menu of a table or a view: a new query on it, the speed queries, the opening and

@@ -266,6 +266,10 @@ private:
     // The menu of a table or a view (MenuFor).
     void tableMenu(std::vector<TreeMenuItem>& m, Node* n, TImporter* imp, TImportInfo* info,
         const QString& copy, int script, bool onDb);
+    // The menu of a trigger, stored procedure, field, generator, constraint or index, or of
+    // the group that holds them (MenuFor).
+    void objectMenu(
+        std::vector<TreeMenuItem>& m, Node* n, TImporter* imp, const QString& copy, bool onDb);
     void refreshSide(TreeSide side);
     void updateSide(TreeSide side);
     void refreshDbSide(TreeSide side);
