@@ -1,8 +1,8 @@
-// A large query result in the query editor, driven offscreen on SQLite, PostgreSQL and MariaDB:
-// its first rows are in the grid while the rest is still being read (the window's event loop
-// running), the whole result arrives in order, and the editor's grid and the result window
-// hold it once (one storage); Stop pressed while the rows arrive ends the read, leaves the grid
-// empty with the run's message, and the next run gives its rows.
+// A large query result in the query editor, driven offscreen on SQLite, PostgreSQL, MariaDB and
+// Firebird: its first rows are in the grid while the rest is still being read (the window's
+// event loop running), the whole result arrives in order, and the editor's grid and the result
+// window hold it once (one storage); Stop pressed while the rows arrive ends the read, leaves
+// the grid empty with the run's message, and the next run gives its rows.
 
 #include "common/WindowUi.h"
 #include "endpoints/core/TImporter.h"
@@ -58,6 +58,11 @@ const ResultServer kServers[] = {
         "INSERT INTO %1 SELECT g, 'r' || g FROM generate_series(1, %2) AS g" },
     { { "MariaDB", "MARIADB", "MySQL" }, "MYSQL Native",
         "INSERT INTO %1 SELECT seq, CONCAT('r', seq) FROM seq_1_to_%2" },
+    // Firebird's recursion stops at 1,024 levels: thousands times a thousand.
+    { { "Firebird", "FB", "FB" }, "Firebird Native",
+        "INSERT INTO %1 WITH RECURSIVE c(x) AS (SELECT 0 FROM RDB$DATABASE UNION ALL "
+        "SELECT x + 1 FROM c WHERE x < 999) SELECT a.x * 1000 + b.x + 1, "
+        "'r' || (a.x * 1000 + b.x + 1) FROM c a, c b WHERE a.x < %2 / 1000" },
 };
 
 class ResultGridOnServer : public ::testing::TestWithParam<ResultServer> {

@@ -263,8 +263,8 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
             }
         } else {
             Query->Open();
-            DataSet->CopyDataSet(*Query, plat::coStructure | plat::coRestart | plat::coAppend);
-            DataSet->First();
+            // The table takes the rows where the query read them (the query closes below).
+            plat::ShareRows(*DataSet, *Query, true);
         }
         FixMemoDisplay(DataSet);
         if (DataSource)

@@ -23,6 +23,7 @@
 #include "query/core/TGenericTask.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -318,7 +319,12 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
         DataSource->setDataSet(MemTable.get());
     m_filling = true;
     plat::ControlsOff off(MemTable.get());
-    const int block = std::max(FillRows, 1);
+    // The append is the only part that keeps the window waiting: the block grows while its
+    // append is short and shrinks again when it is not, so that few blocks do the work.
+    const int least = std::max(FillRows, 1);
+    const int most = std::max(least, 16 * least);
+    int block = least;
+    QElapsedTimer appending;
     try {
         while (work.MoreRows()) {
             if (KeepPainting)
@@ -327,7 +333,13 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
                 throw plat::CancelledError(
                     plat::txt("Connection_Cancelled", "Istruzione annullata dall'utente"));
             connection.runOnWorker([&work, block] { work.FetchNextBlock(block); });
+            appending.start();
             MemTable->CopyDataSet(work, plat::coRestart | plat::coAppend);
+            const qint64 ms = appending.elapsed();
+            if (ms < 15)
+                block = std::min(most, block * 2);
+            else if (ms > 50)
+                block = std::max(least, block / 2);
         }
     } catch (...) {
         // Part of a result is not the result: the grid is left empty rather than showing it.
