@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
@@ -101,7 +102,7 @@ void TTableLocate::Load()
         plat::Query q(Connection);
         q.Open(sql);
         Table = std::make_unique<plat::MemTable>();
-        Table->CopyDataSet(q);
+        plat::ShareRows(*Table, q);
         q.Close();
         return;
     }
