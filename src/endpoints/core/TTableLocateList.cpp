@@ -40,7 +40,7 @@ QString tableFile(TImporter& imp, const QString& name)
     const QString folder = plat::toPortablePath(imp.PathDatabase);
     const QString path = plat::joinPath(folder, plat::toPortablePath(name));
     const QString onDisk = plat::findFileCaseInsensitive(folder, plat::toPortablePath(name));
-    const QString file = onDisk.isEmpty() ? path : onDisk;
+    QString file = onDisk.isEmpty() ? path : onDisk;
     if (!plat::isInsideFolder(folder, file))
         throw plat::FileError(file,
             plat::txt("TTableLocateList_Outside",
