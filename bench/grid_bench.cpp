@@ -15,7 +15,8 @@
 // Last, a query result of 1,000,000 rows on SQLite and on PostgreSQL run as the query editor
 // runs it (the statement on a worker, the result into the editor's grid): the time to the first
 // painted rows and to the whole result, the longest stall and the peak memory, next to the
-// peak of the result read whole on the worker and then copied, as the editor did before.
+// peak of the result read whole on the worker and then copied, as the editor did before; and
+// how soon a run stopped after its first rows ends.
 //   grid_bench [rows] [sqlite sizes, comma separated]
 #include "BenchSupport.h"
 
@@ -28,6 +29,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/LongTask.h"
 #include "platform/widgets/QtUi.h"
 #include "query/core/TQueryManagerQV.h"
@@ -318,6 +320,36 @@ void queryResult(QTextStream& out, plat::Connection& c, const QString& label, co
             sortAndFilter(out, grid, model.GetQuery(), spy, dog, clock);
         model.DataSource = nullptr;
         grid.core().setDataSet(nullptr);
+    }
+    {
+        // Stop pressed once the first rows are in: how long until the run has ended.
+        TQueryManagerQV model;
+        model.SetOrigineConnection(&c);
+        model.CheckValidateSchema = false;
+        model.StatementsOnWorker = true;
+        Watchdog dog;
+        QElapsedTimer sinceStop;
+        bool asked = false;
+        model.KeepPainting = [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            plat::DataSet* rows = model.GetQuery();
+            if (asked || !rows || !rows->Active() || rows->RecordCount() == 0)
+                return;
+            asked = true;
+            sinceStop.start();
+            dog.start();
+            model.CancelStatement();
+        };
+        bool cancelled = false;
+        try {
+            model.ExecuteSQL(sql);
+        } catch (const plat::CancelledError&) {
+            cancelled = true;
+        }
+        const double ended = asked ? sinceStop.nsecsElapsed() / 1e6 : -1;
+        const double stall = asked ? dog.stopMs() : -1;
+        out << "  Stop after the first rows: " << (cancelled ? "cancelled" : "not cancelled")
+            << ", the run ended " << ended << " ms later; longest stall " << stall << " ms\n";
     }
     resetPeak();
     const double before = residentNowMiB();

@@ -396,6 +396,8 @@ private:
     // window painting and Stop (CancelStatement) ending it; a cancel or an error closes
     // MemTable and passes on.
     void fillOnWorker(plat::Connection& connection, plat::Query& work);
+    // Closes work, whose result still has rows, on the worker, the server told to stop.
+    void stopOnWorker(plat::Connection& connection, plat::Query& work);
     // The project's values into Query's parameters; the names of those it has none for.
     QStringList fillParamsFromRules();
     void finishReload(TGenericTask& task);

@@ -309,6 +309,19 @@ void TQueryManagerQV::runOnWorker(plat::Connection& connection, const QString& s
     Query->Unprepare();
 }
 
+void TQueryManagerQV::stopOnWorker(plat::Connection& connection, plat::Query& work)
+{
+    // The rest of the result is not wanted. Some drivers read a result to its end when it is
+    // let go (PostgreSQL's rows in flight): the server is asked to stop sending it, and the
+    // result is let go on the worker, the window painting meanwhile.
+    connection.clearCancel();
+    connection.runOnWorker([&connection, &work] {
+        const plat::Connection::StatementRun running(connection);
+        connection.cancelStatement();
+        work.Close();
+    });
+}
+
 void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& work)
 {
     // The first rows show now; the grid keeps them in view (its row count stays) until the
@@ -329,9 +342,11 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
         while (work.MoreRows()) {
             if (KeepPainting)
                 KeepPainting();
-            if (m_fillCancel)
+            if (m_fillCancel) {
+                stopOnWorker(connection, work);
                 throw plat::CancelledError(
                     plat::txt("Connection_Cancelled", "Istruzione annullata dall'utente"));
+            }
             connection.runOnWorker([&work, block] { work.FetchNextBlock(block); });
             appending.start();
             MemTable->CopyDataSet(work, plat::coRestart | plat::coAppend);
