@@ -2,7 +2,8 @@
 // Firebird: its first rows are in the grid while the rest is still being read (the window's
 // event loop running), the whole result arrives in order, and the editor's grid and the result
 // window hold it once (one storage); Stop pressed while the rows arrive ends the read, leaves
-// the grid empty with the run's message, and the next run gives its rows.
+// the grid empty with the run's message, and the next run gives its rows; while the rows arrive
+// no command of the grid (its menu, a title's sort) acts on the part shown.
 
 #include "common/WindowUi.h"
 #include "endpoints/core/TImporter.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
@@ -163,6 +166,45 @@ TEST_P(ResultGridOnServer, TheFirstRowsShowWhileTheRestIsReadAndTheResultIsHeldO
     // One result, one storage: the editor's grid and the result window share it.
     EXPECT_EQ(shown.store(), result()->store());
     EXPECT_FALSE(conn.lentToWorker());
+}
+
+TEST_P(ResultGridOnServer, WhileTheRowsArriveNoGridCommandActsOnThePartShown)
+{
+    bool tried = false;
+    bool menuShown = true;
+    QString sortedBy = q("?");
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        TDBGridImport* grid = dlg->GridOrg;
+        if (tried || !dlg->presenter().Running() || !grid->model()
+            || grid->model()->rowCount() == 0)
+            return;
+        tried = true;
+        // The command menu (an export, a fill, a find would read only the rows in so far).
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+        menuShown = grid->CommandMenu() && grid->CommandMenu()->isVisible();
+        // A title's sort.
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(0) + 8, header->height() / 2));
+        sortedBy = result()->IndexFieldNames();
+    });
+    look.start();
+    run(q("SELECT x, t FROM %1 ORDER BY x").arg(big));
+    look.stop();
+    ASSERT_TRUE(tried);
+    EXPECT_FALSE(menuShown);
+    EXPECT_EQ(sortedBy, QString());
+    // The whole result, in its order: the click changed nothing.
+    ASSERT_EQ(result()->RecordCount(), kRows);
+    result()->Last();
+    EXPECT_EQ(result()->Fields(0)->AsInteger(), kRows);
+    // Once it is all there, the commands are the grid's again.
+    QTest::mouseClick(dlg->GridOrg->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+    ASSERT_NE(dlg->GridOrg->CommandMenu(), nullptr);
+    EXPECT_TRUE(dlg->GridOrg->CommandMenu()->isVisible());
+    dlg->GridOrg->CommandMenu()->hide();
 }
 
 TEST_P(ResultGridOnServer, StopWhileTheRowsArriveLeavesTheGridEmptyWithTheRunsMessage)
