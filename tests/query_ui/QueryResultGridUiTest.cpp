@@ -168,6 +168,20 @@ TEST_P(ResultGridOnServer, TheFirstRowsShowWhileTheRestIsReadAndTheResultIsHeldO
     EXPECT_FALSE(conn.lentToWorker());
 }
 
+TEST_P(ResultGridOnServer, AnOrderTheGridKeptAppliesToTheWholeNextResult)
+{
+    run(q("SELECT x, t FROM %1").arg(big));
+    ASSERT_EQ(result()->RecordCount(), kRows);
+    dlg->GridOrg->TitleClick(0, false);
+    const QString order = result()->IndexFieldNames();
+    const QString first = dlg->GridOrg->model()->index(0, 0).data().toString();
+    ASSERT_FALSE(order.isEmpty());
+    run(q("SELECT x, t FROM %1").arg(big));
+    ASSERT_EQ(result()->RecordCount(), kRows);
+    EXPECT_EQ(result()->IndexFieldNames(), order);
+    EXPECT_EQ(dlg->GridOrg->model()->index(0, 0).data().toString(), first);
+}
+
 TEST_P(ResultGridOnServer, WhileTheRowsArriveNoGridCommandActsOnThePartShown)
 {
     bool tried = false;

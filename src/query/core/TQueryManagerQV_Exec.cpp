@@ -8,6 +8,7 @@
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ControlsOff.h"
 #include "platform/db/LocalSql.h"
@@ -332,6 +333,12 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
         DataSource->setDataSet(MemTable.get());
     m_filling = true;
     plat::ControlsOff off(MemTable.get());
+    // An order or a filter the grid kept from an earlier result is applied once, to the whole
+    // result, not again at every block.
+    const QString index = MemTable->IndexFieldNames();
+    const bool filtered = MemTable->Filtered();
+    MemTable->setIndexFieldNames(QString());
+    MemTable->setFiltered(false);
     // The append is the only part that keeps the window waiting: the block grows while its
     // append is short and shrinks again when it is not, so that few blocks do the work.
     const int least = std::max(FillRows, 1);
@@ -360,7 +367,15 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
         // Part of a result is not the result: the grid is left empty rather than showing it.
         work.Close();
         MemTable->Close();
+        MemTable->setIndexFieldNames(index);
+        MemTable->setFiltered(filtered);
         throw;
+    }
+    try {
+        MemTable->setIndexFieldNames(index);
+        MemTable->setFiltered(filtered);
+    } catch (const plat::Abort&) {
+        // The user stopped the sort or the filter: the result stays as it was read.
     }
     MemTable->First();
 }
