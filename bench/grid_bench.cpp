@@ -11,6 +11,12 @@
 // stall of the event loop a watchdog timer saw, next to sqlite3 running the same ORDER BY. The
 // open's peak memory is its own (the peak is started again before it); the SQLite table is also
 // read whole into a query and copied, as the open did before it filled a block at a time.
+//
+// Last, a query result of 1,000,000 rows on SQLite and on PostgreSQL run as the query editor
+// runs it (the statement on a worker, the result into the editor's grid): the time to the first
+// painted rows and to the whole result, the longest stall and the peak memory, next to the
+// peak of the result read whole on the worker and then copied, as the editor did before; and
+// how soon a run stopped after its first rows ends.
 //   grid_bench [rows] [sqlite sizes, comma separated]
 #include "BenchSupport.h"
 
@@ -23,8 +29,10 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/LongTask.h"
 #include "platform/widgets/QtUi.h"
+#include "query/core/TQueryManagerQV.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,6 +153,40 @@ void waitForPaint(const PaintSpy& spy)
         QApplication::processEvents();
 }
 
+// A title-click sort on NAME and a filter on it in the grid over ds: the time to the first
+// painted result and the longest stall of each; the grid is left unsorted and unfiltered.
+void sortAndFilter(QTextStream& out, TDBGridImport& grid, plat::DataSet* ds, PaintSpy& spy,
+    Watchdog& dog, QElapsedTimer& clock)
+{
+    const int nameColumn = static_cast<plat::DataSetModel*>(grid.model())
+                               ->columnOf(ds->FieldByName(QStringLiteral("NAME")));
+    // Paints during the work show the old order: the result's first paint comes after it.
+    clock.restart();
+    dog.start();
+    grid.TitleClick(nameColumn, false);
+    spy.arm(clock);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    const double sortStall = dog.stopMs();
+    out << "  sort on NAME (title click, " << ds->IndexFieldNames() << "): first painted result "
+        << spy.ms() << " ms; longest stall " << sortStall << " ms\n";
+    out.flush();
+    clock.restart();
+    dog.start();
+    ds->DisableControls();
+    ds->setFilter(QStringLiteral("NAME = 'Name 7'"));
+    ds->setFiltered(true);
+    ds->EnableControls();
+    spy.arm(clock);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    const double filterStall = dog.stopMs();
+    out << "  filter NAME = 'Name 7' (" << ds->RecordCount() << " rows): first painted result "
+        << spy.ms() << " ms; longest stall " << filterStall << " ms\n";
+    ds->setFiltered(false);
+    ds->setIndexFieldNames(QString());
+}
+
 // Opens table on the side into grid and prints the figures.
 void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const QString& label,
     const QString& table, const QString& sqliteFile)
@@ -171,40 +213,13 @@ void openAndSort(QTextStream& out, bench::Side& side, TDBGridImport& grid, const
     if (rows <= 0)
         return;
 
-    const int nameColumn = static_cast<plat::DataSetModel*>(grid.model())
-                               ->columnOf(ds->FieldByName(QStringLiteral("NAME")));
-    // Paints during the work show the old order: the result's first paint comes after it.
-    clock.restart();
-    dog.start();
-    grid.TitleClick(nameColumn, false);
-    spy.arm(clock);
-    grid.viewport()->update();
-    waitForPaint(spy);
-    const double sortStall = dog.stopMs();
-    out << "  sort on NAME (title click, " << ds->IndexFieldNames() << "): first painted result "
-        << spy.ms() << " ms; longest stall " << sortStall << " ms\n";
-    out.flush();
+    sortAndFilter(out, grid, ds, spy, dog, clock);
     if (!sqliteFile.isEmpty()) {
         const bench::Usage u = bench::runMeasured(QStringLiteral("sqlite3"),
             { sqliteFile, QStringLiteral("SELECT * FROM %1 ORDER BY NAME DESC").arg(table) });
         out << "  sqlite3 running the same ORDER BY (all rows to /dev/null): "
             << (u.ok ? u.seconds * 1000 : -1) << " ms, peak " << u.peakMiB << " MiB\n";
     }
-
-    clock.restart();
-    dog.start();
-    ds->DisableControls();
-    ds->setFilter(QStringLiteral("NAME = 'Name 7'"));
-    ds->setFiltered(true);
-    ds->EnableControls();
-    spy.arm(clock);
-    grid.viewport()->update();
-    waitForPaint(spy);
-    const double filterStall = dog.stopMs();
-    out << "  filter NAME = 'Name 7' (" << ds->RecordCount() << " rows): first painted result "
-        << spy.ms() << " ms; longest stall " << filterStall << " ms\n";
-    ds->setFiltered(false);
-    ds->setIndexFieldNames(QString());
 
     // The column fill "Fino alla fine tabella" from the first row, as its window runs it.
     CompletaOptions fill;
@@ -269,6 +284,92 @@ void wholeCopy(QTextStream& out, const QString& file)
     }
 }
 
+// The query's result as the query editor shows it, and then as it was read before (whole on
+// the worker, then copied).
+void queryResult(QTextStream& out, plat::Connection& c, const QString& label, const QString& sql)
+{
+    {
+        TDBGridImport grid;
+        grid.resize(1000, 700);
+        grid.show();
+        QApplication::processEvents();
+        TQueryManagerQV model;
+        model.SetOrigineConnection(&c);
+        model.CheckValidateSchema = false;
+        model.StatementsOnWorker = true;
+        model.KeepPainting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+        model.DataSource = &grid.core();
+        PaintSpy spy(grid);
+        Watchdog dog;
+        QElapsedTimer clock;
+        resetPeak();
+        const double before = residentNowMiB();
+        clock.start();
+        spy.arm(clock);
+        dog.start();
+        const bool ok = model.ExecuteSQL(sql);
+        const double whole = clock.nsecsElapsed() / 1e6;
+        waitForPaint(spy);
+        const double stall = dog.stopMs();
+        const int rows = model.GetQuery() ? model.GetQuery()->RecordCount() : -1;
+        out << label << " (" << rows << " rows" << (ok ? "" : ", failed")
+            << "): first painted rows " << spy.ms() << " ms; whole result " << whole
+            << " ms; longest stall " << stall << " ms; peak memory " << peakMiB() << " MiB (before "
+            << before << " MiB)\n";
+        if (rows > 0)
+            sortAndFilter(out, grid, model.GetQuery(), spy, dog, clock);
+        model.DataSource = nullptr;
+        grid.core().setDataSet(nullptr);
+    }
+    {
+        // Stop pressed once the first rows are in: how long until the run has ended.
+        TQueryManagerQV model;
+        model.SetOrigineConnection(&c);
+        model.CheckValidateSchema = false;
+        model.StatementsOnWorker = true;
+        Watchdog dog;
+        QElapsedTimer sinceStop;
+        bool asked = false;
+        model.KeepPainting = [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            plat::DataSet* rows = model.GetQuery();
+            if (asked || !rows || !rows->Active() || rows->RecordCount() == 0)
+                return;
+            asked = true;
+            sinceStop.start();
+            dog.start();
+            model.CancelStatement();
+        };
+        bool cancelled = false;
+        try {
+            model.ExecuteSQL(sql);
+        } catch (const plat::CancelledError&) {
+            cancelled = true;
+        }
+        const double ended = asked ? sinceStop.nsecsElapsed() / 1e6 : -1;
+        const double stall = asked ? dog.stopMs() : -1;
+        out << "  Stop after the first rows: " << (cancelled ? "cancelled" : "not cancelled")
+            << ", the run ended " << ended << " ms later; longest stall " << stall << " ms\n";
+    }
+    resetPeak();
+    const double before = residentNowMiB();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        plat::MemTable into;
+        {
+            plat::Query work(&c);
+            work.setSQL(sql);
+            c.runOnWorker([&work] { work.Open(); });
+            into.CopyDataSet(work, plat::coStructure | plat::coRestart | plat::coAppend);
+        }
+        out << "  read whole on the worker and copied (" << into.RecordCount()
+            << " rows): " << clock.nsecsElapsed() / 1e6 << " ms; peak memory " << peakMiB()
+            << " MiB (before " << before << " MiB)\n";
+    }
+    out.flush();
+}
+
 void databaseTables(QTextStream& out, const QList<int>& sizes)
 {
     plat::installLongTaskWindow();
@@ -296,8 +397,11 @@ void databaseTables(QTextStream& out, const QList<int>& sizes)
         grid.core().setDataSet(nullptr);
         side.imp.DataSet->Close();
         // Twice the table at its peak: the comparison stops at a million rows.
-        if (rows <= 1000000)
+        if (rows <= 1000000) {
             wholeCopy(out, file);
+            queryResult(out, *side.imp.Connection, QStringLiteral("SQLite query result"),
+                QStringLiteral("SELECT * FROM BIG ORDER BY ID"));
+        }
         out.flush();
     }
 
@@ -329,6 +433,8 @@ void databaseTables(QTextStream& out, const QList<int>& sizes)
             QStringLiteral("grid_bench_big"), QString());
         side.imp.DataSource = nullptr;
         grid.core().setDataSet(nullptr);
+        queryResult(out, c, QStringLiteral("PostgreSQL query result"),
+            QStringLiteral("SELECT * FROM grid_bench_big"));
     }
     pg->ExecSQL(QStringLiteral("DROP TABLE grid_bench_big"));
     if (pg->InTransaction())

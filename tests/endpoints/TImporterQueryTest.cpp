@@ -88,6 +88,9 @@ TEST(TImporterQuery, SavedDatabaseQueryBecomesTheOriginsRows)
         rows << ds->FieldByName(q("NOME"))->AsString() + u'='
                 + ds->FieldByName(q("TOTALE"))->AsString();
     EXPECT_EQ(rows, (QStringList { q("Bianchi=2"), q("Rossi=15") }));
+    // The rows are the table's alone once the query that read them is closed: nothing else
+    // stands on their storage (the run's fast paths ask for that).
+    EXPECT_TRUE(ds->Unwatched());
     EXPECT_TRUE(ui->questions().empty());
     EXPECT_EQ(TImporter::sFixSQLText(q("a&&b")), q("a%26%26b"));
 }

@@ -19,6 +19,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryParams.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlQueryText.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/TextCodec.h"
@@ -262,8 +263,8 @@ void TImporter::OpenQuery(plat::DataSet* queries, const QString& name, bool refr
             }
         } else {
             Query->Open();
-            DataSet->CopyDataSet(*Query, plat::coStructure | plat::coRestart | plat::coAppend);
-            DataSet->First();
+            // The table takes the rows where the query read them (the query closes below).
+            plat::ShareRows(*DataSet, *Query, true);
         }
         FixMemoDisplay(DataSet);
         if (DataSource)
@@ -363,7 +364,8 @@ bool TImporter::PreviewQuery(plat::DataSet* queries, const QString& name, TableV
         ReadOnlyRun readOnly(Connection, name, sql);
         plat::Query q(Connection);
         q.Open(sql);
-        table.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+        // The viewer's table takes the rows where the query read them, not a copy.
+        plat::ShareRows(table, q, true);
         q.Close();
     } else {
         if (!QueryManager)

@@ -16,6 +16,7 @@
 #include "platform/db/LocalSql.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/StringUtils.h"
@@ -485,7 +486,7 @@ void TImporter::ShowQueryRows(const QString& sql)
                 sql);
         plat::Query q(Connection);
         q.Open(sql);
-        rows.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+        plat::ShareRows(rows, q);
         q.Close();
     } else {
         bool isMemory = true;

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Paths.h"
@@ -39,7 +40,7 @@ QString tableFile(TImporter& imp, const QString& name)
     const QString folder = plat::toPortablePath(imp.PathDatabase);
     const QString path = plat::joinPath(folder, plat::toPortablePath(name));
     const QString onDisk = plat::findFileCaseInsensitive(folder, plat::toPortablePath(name));
-    const QString file = onDisk.isEmpty() ? path : onDisk;
+    QString file = onDisk.isEmpty() ? path : onDisk;
     if (!plat::isInsideFolder(folder, file))
         throw plat::FileError(file,
             plat::txt("TTableLocateList_Outside",
@@ -101,7 +102,7 @@ void TTableLocate::Load()
         plat::Query q(Connection);
         q.Open(sql);
         Table = std::make_unique<plat::MemTable>();
-        Table->CopyDataSet(q);
+        plat::ShareRows(*Table, q);
         q.Close();
         return;
     }

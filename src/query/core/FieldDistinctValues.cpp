@@ -6,6 +6,7 @@
 #include "platform/db/LocalSql.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 
 std::unique_ptr<plat::MemTable> FieldDistinctValues(
@@ -20,9 +21,8 @@ std::unique_ptr<plat::MemTable> FieldDistinctValues(
             + QStringLiteral(" ORDER BY 1"));
         q.Open();
         auto values = std::make_unique<plat::MemTable>();
-        values->CopyDataSet(q);
+        plat::ShareRows(*values, q);
         q.Close();
-        values->First();
         return values;
     }
     plat::DataSet* rows = source.GetDataSet();

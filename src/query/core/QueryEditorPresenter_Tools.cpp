@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Error.h"
@@ -95,7 +96,7 @@ int QueryEditorPresenter::RunStoredScripts(const QString& name, int moment)
             q.setSQL(s.script);
             q.Open();
             plat::MemTable rows;
-            rows.CopyDataSet(q, plat::coStructure | plat::coRestart | plat::coAppend);
+            plat::ShareRows(rows, q);
             q.Close();
             if (OnScriptRows)
                 OnScriptRows(s.script, rows, s.recordView);

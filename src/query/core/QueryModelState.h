@@ -134,6 +134,10 @@ public:
     // runs (the window paints and takes the Stop there), and CancelStatement ends it.
     bool StatementsOnWorker = false;
     std::function<void()> KeepPainting;
+    // On a worker: the rows read with the statement (shown at once), and those read at a
+    // time after them, between two looks at the window (the rest of a large result).
+    int FirstRows = 1000;
+    int FillRows = 5000;
     // After a generation: the last window that no join reaches and that the text leaves out
     // (empty when none); SqlLeftOutText is the line that tells the user so.
     QString SqlLeftOut;
@@ -194,6 +198,8 @@ public:
 protected:
     bool m_localRunning = false;
     bool m_localCancel = false;
+    bool m_filling = false;
+    bool m_fillCancel = false;
     std::vector<std::unique_ptr<GenericReload>> m_reloads;
     std::vector<std::unique_ptr<TTableFieldsDlgCore>> FormTable;
     std::vector<std::unique_ptr<TGeneric>> QueryList;

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/SqlQueryText.h"
 #include "platform/db/SqlScript.h"
@@ -303,8 +304,7 @@ Executor ConnectionExecutor(plat::Connection& connection)
             plat::Query query(&connection);
             query.Open(piece.text);
             auto rows = std::make_shared<plat::MemTable>();
-            rows->CopyDataSet(query);
-            rows->First();
+            plat::ShareRows(*rows, query);
             query.Close();
             result.rowsAffected = rows->RecordCount();
             result.rows = std::move(rows);
@@ -332,9 +332,9 @@ Executor ModelExecutor(TQueryManagerQV& model)
             return;
         }
         if (piece.select && model.MemTable && model.MemTable->Active()) {
+            // The result window's rows are the model's own, not a copy of them.
             auto rows = std::make_shared<plat::MemTable>();
-            rows->CopyDataSet(*model.MemTable);
-            rows->First();
+            plat::ShareRows(*rows, *model.MemTable);
             model.MemTable->First();
             result.rowsAffected = rows->RecordCount();
             result.rows = std::move(rows);

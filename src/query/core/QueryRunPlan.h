@@ -126,8 +126,9 @@ struct PieceResult {
     bool errorShown = false; // the executor showed the error to the user already
     bool cancelled = false; // the user cancelled it while it ran (plat::CancelledError)
     int rowsAffected = -1; // a command's count, -1 when the driver cannot tell
-    // A row-returning piece's rows, a copy of its result (structure and all records) that
-    // the piece's result window keeps; null for a command or a failure.
+    // A row-returning piece's rows that the piece's result window keeps: structure and all
+    // records, on the storage the result was read into (not a copy); null for a command or a
+    // failure.
     std::shared_ptr<plat::MemTable> rows;
 };
 
@@ -135,12 +136,12 @@ struct PieceResult {
 // failure, or sets ok false and error.
 using Executor = std::function<void(const Piece& piece, PieceResult& result)>;
 
-// The piece on the connection: a row-returning piece is opened and copied, any other piece
+// The piece on the connection: a row-returning piece is opened (its rows kept), any other piece
 // is executed (each committing by itself when the connection has no transaction open).
 Executor ConnectionExecutor(plat::Connection& connection);
 // The piece through the query model's ExecuteSQL (its schema check, its parameter form, the
 // connection, local SQL or the remote table as the model is set): a row-returning piece's
-// rows are copied from the model's MemTable. A run the model refused or that was cancelled
+// rows are the model's MemTable's, shared. A run the model refused or that was cancelled
 // counts as a failure whose message the model has shown.
 Executor ModelExecutor(TQueryManagerQV& model);
 

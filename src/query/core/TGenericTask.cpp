@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "query/core/TGeneric.h"
 
@@ -43,7 +44,7 @@ void TGenericTask::Invoke()
                 + plat::quoteQualifiedName(plat::sqlSyntaxOf(m_driver), m_table));
             q.Open();
             auto rows = std::make_unique<plat::MemTable>();
-            rows->CopyDataSet(q);
+            plat::ShareRows(*rows, q);
             q.Close();
             q.Unprepare();
             m_rows = std::move(rows);

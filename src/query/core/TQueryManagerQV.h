@@ -392,6 +392,12 @@ private:
     // The form docked in DockPanel, reused: a query waits for its "Esegui", a command runs.
     bool runDockedForm(bool select);
     void runOnWorker(plat::Connection& connection, const QString& sql, bool select);
+    // The rest of work's result into MemTable, a block at a time on the worker, with the
+    // window painting and Stop (CancelStatement) ending it; a cancel or an error closes
+    // MemTable and passes on.
+    void fillOnWorker(plat::Connection& connection, plat::Query& work);
+    // Closes work, whose result still has rows, on the worker, the server told to stop.
+    void stopOnWorker(plat::Connection& connection, plat::Query& work);
     // The project's values into Query's parameters; the names of those it has none for.
     QStringList fillParamsFromRules();
     void finishReload(TGenericTask& task);

@@ -8,11 +8,13 @@
 #include "endpoints/core/ProjectLink.h"
 #include "endpoints/core/RemoteTableClient.h"
 #include "endpoints/core/TImporter.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ControlsOff.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/SqlQueryText.h"
 #include "platform/rtl/Error.h"
@@ -22,6 +24,7 @@
 #include "query/core/TGenericTask.h"
 #include "query/core/TTableFieldsDlgCore.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -86,6 +89,9 @@ void TQueryManagerQV::CancelStatement()
     // asked otherwise would end the next statement instead.
     if (OrigineConnection && OrigineConnection->lentToWorker())
         OrigineConnection->cancelStatement();
+    // Between two blocks of a result nothing runs on the server: the fill stops there.
+    if (m_filling)
+        m_fillCancel = true;
     if (m_localRunning)
         m_localCancel = true;
 }
@@ -236,9 +242,9 @@ void TQueryManagerQV::RunStatement()
         Query->Close();
         Query->Open();
         {
+            // The rows stay where the query read them: MemTable takes its storage.
             plat::ControlsOff off(MemTable.get());
-            MemTable->CopyDataSet(*Query);
-            MemTable->First();
+            plat::ShareRows(*MemTable, *Query, true);
         }
         Query->Close();
         Query->Unprepare();
@@ -252,7 +258,7 @@ void TQueryManagerQV::runOnWorker(plat::Connection& connection, const QString& s
 {
     // The worker has a query of its own, which nothing else sees (no observer, no grid, no
     // event of the model's Query): its text and its parameters' values are copied first, and
-    // MemTable, which the grid shows, is filled here once the worker is done.
+    // MemTable, which the grid shows, is filled here from what the worker read.
     plat::Query work(&connection);
     work.setSQL(sql);
     for (int i = 0; i < Query->Params().Count(); ++i) {
@@ -263,23 +269,115 @@ void TQueryManagerQV::runOnWorker(plat::Connection& connection, const QString& s
     Query->Close();
     // A cancel asked before this statement (or after its end) is not this statement's.
     connection.clearCancel();
+    m_fillCancel = false;
     struct Clear {
         plat::Connection& c;
-        ~Clear() { c.clearCancel(); }
-    } clear { connection };
+        bool& filling;
+        ~Clear()
+        {
+            c.clearCancel();
+            filling = false;
+        }
+    } clear { connection, m_filling };
+    // The statement and its first rows on the worker (however long the server takes to
+    // give them, the window paints and takes the Stop); the rest follows a block at a time.
+    if (select && FirstRows > 0)
+        work.setFirstBlock(FirstRows);
     connection.runOnWorker([&work, select] {
         if (select)
             work.Open();
         else
             work.ExecSQL();
     });
-    if (select) {
-        plat::ControlsOff off(MemTable.get());
-        MemTable->CopyDataSet(work);
-        MemTable->First();
+    if (!select) {
+        work.Close();
+        Query->Unprepare();
+        return;
     }
+    {
+        plat::ControlsOff off(MemTable.get());
+        if (work.MoreRows()) {
+            // The worker's query reads the next block over these rows: they are copied.
+            MemTable->CopyDataSet(work);
+            MemTable->First();
+        } else {
+            plat::ShareRows(*MemTable, work, true);
+        }
+    }
+    if (work.MoreRows())
+        fillOnWorker(connection, work);
     work.Close();
     Query->Unprepare();
+}
+
+void TQueryManagerQV::stopOnWorker(plat::Connection& connection, plat::Query& work)
+{
+    // The rest of the result is not wanted. Some drivers read a result to its end when it is
+    // let go (PostgreSQL's rows in flight): the server is asked to stop sending it, and the
+    // result is let go on the worker, the window painting meanwhile.
+    connection.clearCancel();
+    connection.runOnWorker([&connection, &work] {
+        const plat::Connection::StatementRun running(connection);
+        connection.cancelStatement();
+        work.Close();
+    });
+}
+
+void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& work)
+{
+    // The first rows show now; the grid keeps them in view (its row count stays) until the
+    // whole result is there, and hears of the rest once, at its end. Each block is read on
+    // the worker into the worker's query, whose rows nobody else sees, and appended here:
+    // the rows are in memory once, and a block more while it is appended.
+    if (DataSource)
+        DataSource->setDataSet(MemTable.get());
+    m_filling = true;
+    plat::ControlsOff off(MemTable.get());
+    // An order or a filter the grid kept from an earlier result is applied once, to the whole
+    // result, not again at every block.
+    const QString index = MemTable->IndexFieldNames();
+    const bool filtered = MemTable->Filtered();
+    MemTable->setIndexFieldNames(QString());
+    MemTable->setFiltered(false);
+    // The append is the only part that keeps the window waiting: the block grows while its
+    // append is short and shrinks again when it is not, so that few blocks do the work.
+    const int least = std::max(FillRows, 1);
+    const int most = std::max(least, 16 * least);
+    int block = least;
+    QElapsedTimer appending;
+    try {
+        while (work.MoreRows()) {
+            if (KeepPainting)
+                KeepPainting();
+            if (m_fillCancel) {
+                stopOnWorker(connection, work);
+                throw plat::CancelledError(
+                    plat::txt("Connection_Cancelled", "Istruzione annullata dall'utente"));
+            }
+            connection.runOnWorker([&work, block] { work.FetchNextBlock(block); });
+            appending.start();
+            MemTable->CopyDataSet(work, plat::coRestart | plat::coAppend);
+            const qint64 ms = appending.elapsed();
+            if (ms < 15)
+                block = std::min(most, block * 2);
+            else if (ms > 50)
+                block = std::max(least, block / 2);
+        }
+    } catch (...) {
+        // Part of a result is not the result: the grid is left empty rather than showing it.
+        work.Close();
+        MemTable->Close();
+        MemTable->setIndexFieldNames(index);
+        MemTable->setFiltered(filtered);
+        throw;
+    }
+    try {
+        MemTable->setIndexFieldNames(index);
+        MemTable->setFiltered(filtered);
+    } catch (const plat::Abort&) {
+        // The user stopped the sort or the filter: the result stays as it was read.
+    }
+    MemTable->First();
 }
 
 QStringList TQueryManagerQV::fillParamsFromRules()

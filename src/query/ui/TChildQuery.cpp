@@ -2,6 +2,7 @@
 
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/SharedRows.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
@@ -44,8 +45,13 @@ TChildQuery::~TChildQuery()
 void TChildQuery::SetResult(const QString& statement, plat::DataSet& rows)
 {
     GridOrg->core().setDataSet(nullptr);
-    m_table->CopyDataSet(rows);
-    m_table->First();
+    // The editor's grid and this window show one result: its rows are in memory once.
+    if (auto* table = dynamic_cast<plat::MemTable*>(&rows); table && table->Active()) {
+        plat::ShareRows(*m_table, *table);
+    } else {
+        m_table->CopyDataSet(rows);
+        m_table->First();
+    }
     GridOrg->core().setDataSet(m_table.get());
     const QString oneLine = statement.simplified();
     setWindowTitle(oneLine);

@@ -1,6 +1,7 @@
 #pragma once
 // TChildQuery: one result of a query editor's run in a window of its own: the statement as
-// its caption, the rows copied into its own memory table and shown in a data grid under a
+// its caption, the rows in its own memory table (on the result's storage when the result is a
+// memory table, else copied) and shown in a data grid under a
 // thin top panel. The editor that made it numbers it and keeps it in its map; closing the
 // window takes it out of that map (and out of the project's window list) and frees it.
 
@@ -30,7 +31,8 @@ public:
     // The project whose window list holds it; told when it goes. Not owned.
     TImportManager* Project = nullptr;
 
-    // The result: structure and rows copied; the statement becomes the caption.
+    // The result: structure and rows (a memory table's shared, any other dataset's copied);
+    // the statement becomes the caption.
     void SetResult(const QString& statement, plat::DataSet& rows);
     plat::MemTable& FDMemTable1() const { return *m_table; }
     TDBGridImport* GridOrg = nullptr;

@@ -4,6 +4,7 @@
 
 #include "query/ui/TQueryEdiitor_dlg.h"
 
+#include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/LangText.h"
 #include "project/core/TImportManager.h"
@@ -15,9 +16,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +37,69 @@
 namespace {
 
 constexpr int kRecentCaption = 80;
+
+// While a run goes on, the result grid may show the first rows of a result whose rest is
+// still arriving: it scrolls and its rows can be selected, but nothing acts on the rows (the
+// command and column menus, a title's sort, F8 to F10, a double click, an edit), which would
+// see only part of the result.
+class GridHold : public QObject {
+public:
+    explicit GridHold(TDBGridImport* grid)
+        : m_grid(grid)
+    {
+        if (!grid)
+            return;
+        m_triggers = grid->editTriggers();
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        for (QObject* o : watched())
+            o->installEventFilter(this);
+    }
+    ~GridHold() override
+    {
+        if (!m_grid)
+            return;
+        for (QObject* o : watched())
+            o->removeEventFilter(this);
+        m_grid->setEditTriggers(m_triggers);
+    }
+    GridHold(const GridHold&) = delete;
+    GridHold& operator=(const GridHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool header = m_grid && watched != m_grid && watched != m_grid->viewport();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            return header || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton;
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return key == Qt::Key_F8 || key == Qt::Key_F9 || key == Qt::Key_F10;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::vector<QObject*> watched() const
+    {
+        std::vector<QObject*> all { m_grid.data(), m_grid->viewport() };
+        for (QHeaderView* h : { m_grid->horizontalHeader(), m_grid->verticalHeader() })
+            if (h) {
+                all.push_back(h);
+                all.push_back(h->viewport());
+            }
+        return all;
+    }
+
+    QPointer<TDBGridImport> m_grid;
+    QAbstractItemView::EditTriggers m_triggers;
+};
 
 } // namespace
 
@@ -135,6 +202,7 @@ bool TQueryEdiitor_dlg::runWith(const std::function<bool(const QString&)>& run)
         pause(a);
     bool ok = false;
     try {
+        const GridHold hold(GridOrg);
         ok = run(text);
     } catch (const std::exception&) {
         // The model has shown the error.
