@@ -1,5 +1,7 @@
 #include "grid/core/TExploreTableCore.h"
 
+#include "platform/db/DriverInfo.h"
+
 #include "platform/db/ControlsOff.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -99,6 +101,66 @@ QString QuoteText(const QString& text)
     QString inner = text;
     inner.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+std::optional<ServerFilter> ServerCondition(
+    plat::DriverKind kind, const QString& quotedField, const Search& search)
+{
+    switch (PanelFor(search.category)) {
+    case SearchPanel::Text: {
+        // Equal texts are equal by their characters' codes in memory; so they are in
+        // SQLite and PostgreSQL, and in MariaDB compared as bytes. A part of a text is found
+        // in memory by SQLite's LIKE (letter case of ASCII letters only ignored): only
+        // SQLite does the same.
+        ServerFilter f;
+        f.params.insert(QStringLiteral("calpurna_search"), search.text);
+        if (!search.partialKey) {
+            if (kind == plat::DriverKind::SQLite || kind == plat::DriverKind::PostgreSQL)
+                f.condition = quotedField + QStringLiteral(" = :calpurna_search");
+            else if (kind == plat::DriverKind::MySQL)
+                f.condition = QStringLiteral("CAST(") + quotedField
+                    + QStringLiteral(" AS BINARY) = CAST(:calpurna_search AS BINARY)");
+            else
+                return std::nullopt;
+            return f;
+        }
+        if (kind != plat::DriverKind::SQLite)
+            return std::nullopt;
+        QString pattern = search.text;
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        f.params.insert(
+            QStringLiteral("calpurna_search"), QLatin1Char('%') + pattern + QLatin1Char('%'));
+        f.condition = quotedField + QStringLiteral(" LIKE :calpurna_search ESCAPE '\\'");
+        return f;
+    }
+    case SearchPanel::Number: {
+        // The number is checked as a number; every server compares numbers as memory does.
+        if (!Operators().contains(search.op))
+            return std::nullopt;
+        ServerFilter f;
+        if (search.op == QLatin1String("Intervallo")) {
+            const QStringList bounds = search.text.split(QLatin1Char(';'));
+            if (bounds.size() != 2)
+                return std::nullopt;
+            const std::optional<QString> from = numberText(bounds[0]);
+            const std::optional<QString> to = numberText(bounds[1]);
+            if (!from || !to)
+                return std::nullopt;
+            f.condition = quotedField + QStringLiteral(" >= ") + *from + QStringLiteral(" AND ")
+                + quotedField + QStringLiteral(" <= ") + *to;
+            return f;
+        }
+        const std::optional<QString> value = numberText(search.text);
+        if (!value)
+            return std::nullopt;
+        f.condition = quotedField + u' ' + sqlOperator(search.op) + u' ' + *value;
+        return f;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 std::optional<QString> FilterText(const QString& field, const Search& search)

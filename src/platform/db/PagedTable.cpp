@@ -10,6 +10,11 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/SettingsStore.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -135,6 +140,7 @@ int PagedTable::fieldIndex(const QString& name) const
 
 void PagedTable::reset()
 {
+    ++m_generation;
     m_blocks.clear();
     m_furthest = -1;
     m_endSeen = false;
@@ -204,6 +210,8 @@ QString PagedTable::selectText(int number, const QVariant& afterKey, QVariantMap
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += orderText();
+    if (number < 0)
+        return sql;
     switch (m_connection.driver().kind) {
     case DriverKind::Firebird:
     case DriverKind::InterBase:
@@ -243,7 +251,33 @@ std::unique_ptr<Query> PagedTable::readBlock(int number, const QVariant& afterKe
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         if (QueryParam* p = rows->Params().FindParam(it.key()))
             p->setValue(it.value());
-    rows->Open();
+    // A block the server finds by seeking its key comes at once; one it must sort, search or
+    // count its way to may take long: it is read on a worker while the window stays live,
+    // with progress and Cancel (a cancel ends the statement on the server).
+    const bool seeks
+        = !afterKey.isNull() || (number == 0 && m_sortKeys.empty() && m_where.trimmed().isEmpty());
+    if (seeks || !QCoreApplication::instance() || m_connection.lentToWorker()) {
+        rows->Open();
+    } else {
+        std::unique_ptr<LongTask> task
+            = LongTask::open(txt("PagedTable_Reading", "Lettura di %1").arg(m_table));
+        QTimer poll;
+        if (task) {
+            poll.setInterval(50);
+            QObject::connect(&poll, &QTimer::timeout, [&task, this] {
+                if (task && !task->progress(0, 0))
+                    m_connection.cancelStatement();
+            });
+            poll.start();
+        }
+        m_connection.clearCancel();
+        struct Clear {
+            Connection& c;
+            ~Clear() { c.clearCancel(); }
+        } clear { m_connection };
+        Query* q = rows.get();
+        m_connection.runOnWorker([q] { q->Open(); });
+    }
     ++m_blocksRead;
     return rows;
 }
@@ -253,7 +287,18 @@ PagedTable::Block& PagedTable::block(int number)
     auto it = m_blocks.find(number);
     if (it == m_blocks.end()) {
         Block b;
+        // The window stays live while a block is read: a new order or filter meanwhile makes
+        // this block one of the old rows.
+        const quint64 generation = m_generation;
         b.rows = readBlock(number);
+        if (generation != m_generation)
+            throw DataSetError(
+                QStringLiteral("The table's order changed while its rows were read"));
+        it = m_blocks.find(number);
+        if (it != m_blocks.end()) {
+            it->second.used = ++m_clock;
+            return it->second;
+        }
         const int n = b.rows->RecordCount();
         if (n < m_blockRows && (!m_endSeen || number * m_blockRows + n < m_endRows)) {
             m_endSeen = true;
@@ -558,18 +603,40 @@ MemTable* PagedTable::Walk::next()
         m_rows.reset();
         return nullptr;
     }
-    const bool seek = m_table.m_sortKeys.empty() && m_table.m_keyCols.size() == 1;
-    std::unique_ptr<Query> block = m_table.readBlock(m_number, seek ? m_lastKey : QVariant());
+    Query* block = m_query.get();
+    if (!block) {
+        Connection* c = &m_table.m_connection;
+        if (c->driver().kind != DriverKind::SQLite) {
+            m_connection = std::make_unique<Connection>();
+            m_connection->setDriverName(c->DriverName());
+            m_connection->setParams(c->Params());
+            m_connection->Open();
+            c = m_connection.get();
+        }
+        QVariantMap params;
+        const QString sql = m_table.selectText(-1, QVariant(), params);
+        m_query = std::make_unique<Query>(c);
+        m_query->setSQL(sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (QueryParam* p = m_query->Params().FindParam(it.key()))
+                p->setValue(it.value());
+        m_query->setFirstBlock(m_table.m_blockRows);
+        m_query->Open();
+        block = m_query.get();
+    } else {
+        if (!block->MoreRows()) {
+            m_done = true;
+            m_rows.reset();
+            return nullptr;
+        }
+        block->FetchNextBlock(m_table.m_blockRows);
+    }
     const int n = block->RecordCount();
-    if (n < m_table.m_blockRows)
-        m_done = true;
     if (n == 0) {
+        m_done = true;
         m_rows.reset();
         return nullptr;
     }
-    if (seek)
-        m_lastKey = block->Fields(m_table.m_keyCols.front())->valueAt(block->rowIdAt(n - 1));
-    ++m_number;
     m_rows = std::make_unique<MemTable>();
     m_rows->CopyDataSet(*block);
     if (!m_table.m_edits.isEmpty()) {

@@ -133,8 +133,11 @@ public:
         const std::function<bool(qint64, qint64)>& progress = {});
 
     // A walk over every row in the current order, a block at a time, apart from the cache
-    // (an export does not push the view's rows out): each block comes as a memory table of
-    // the table's fields with the kept edits in place of the server's values.
+    // (an export does not push the view's rows out): one statement whose result is read a
+    // block at a time (the server sorts once), on a connection of the walk's own where the
+    // database keeps one result per connection, so that the view may read its blocks
+    // meanwhile. Each block comes as a memory table of the table's fields with the kept edits
+    // in place of the server's values.
     class Walk {
     public:
         explicit Walk(PagedTable& table);
@@ -144,9 +147,9 @@ public:
 
     private:
         PagedTable& m_table;
+        std::unique_ptr<Connection> m_connection;
+        std::unique_ptr<Query> m_query;
         std::unique_ptr<MemTable> m_rows;
-        int m_number = 0;
-        QVariant m_lastKey;
         bool m_done = false;
     };
 
@@ -163,6 +166,7 @@ private:
     Block& block(int number);
     std::unique_ptr<Query> readBlock(int number);
     std::unique_ptr<Query> readBlock(int number, const QVariant& afterKey);
+    // number -1: every row, without a limit.
     QString selectText(int number, const QVariant& afterKey, QVariantMap& params) const;
     QString orderText() const;
     QString sortKeyText(int col, bool descending) const;
@@ -194,6 +198,7 @@ private:
 
     std::map<int, Block> m_blocks;
     quint64 m_clock = 0;
+    quint64 m_generation = 0; // advanced whenever the blocks are dropped
     int m_blocksRead = 0;
     std::optional<int> m_count;
     int m_furthest = -1; // the furthest block read

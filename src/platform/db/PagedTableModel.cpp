@@ -5,6 +5,8 @@
 #include "platform/db/PagedTable.h"
 #include "platform/rtl/Error.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace plat {
@@ -21,7 +23,19 @@ void PagedTableModel::setTable(PagedTable* table)
 {
     beginResetModel();
     m_table = table;
-    m_shown = table && table->Active() ? std::min(table->knownRows(), table->blockRows()) : 0;
+    m_shown = 0;
+    if (table && table->Active()) {
+        try {
+            // A table read again from its start (a new order or filter) shows its first block.
+            if (table->knownRows() == 0 && table->moreRows())
+                table->fetchNextBlock();
+            m_shown = std::min(table->knownRows(), table->blockRows());
+        } catch (const Error& e) {
+            endResetModel();
+            emit editFailed(e.message());
+            return;
+        }
+    }
     endResetModel();
 }
 
@@ -65,9 +79,16 @@ QVariant PagedTableModel::data(const QModelIndex& index, int role) const
     try {
         switch (role) {
         case Qt::DisplayRole:
-            return m_table->displayText(index.row(), index.column());
         case Qt::EditRole:
-            return m_table->value(index.row(), index.column());
+            // A paint never waits for the server: a row whose block is not in the cache
+            // shows empty until the block, asked for here, has come.
+            if (!m_table->cached(index.row())) {
+                request(index.row());
+                return QVariant();
+            }
+            return role == Qt::DisplayRole
+                ? QVariant(m_table->displayText(index.row(), index.column()))
+                : m_table->value(index.row(), index.column());
         case Qt::TextAlignmentRole:
             if (isNumericType(m_table->fieldDefs()[index.column()].dataType))
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -118,6 +139,50 @@ bool PagedTableModel::setData(const QModelIndex& index, const QVariant& value, i
     }
     emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
     return true;
+}
+
+void PagedTableModel::request(int row) const
+{
+    m_wanted.insert(row / m_table->blockRows());
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, const_cast<PagedTableModel*>(this), &PagedTableModel::readWanted);
+}
+
+void PagedTableModel::readWanted()
+{
+    m_scheduled = false;
+    if (!m_table || !m_table->Active()) {
+        m_wanted.clear();
+        return;
+    }
+    const std::set<int> wanted = std::move(m_wanted);
+    m_wanted.clear();
+    const int block = m_table->blockRows();
+    for (int number : wanted) {
+        const int first = number * block;
+        if (first >= m_shown)
+            continue;
+        const int last = std::min(m_shown, first + block) - 1;
+        if (!ensureRow(first))
+            continue;
+        emit dataChanged(index(first, 0), index(last, std::max(0, columnCount() - 1)));
+    }
+}
+
+bool PagedTableModel::ensureRow(int row)
+{
+    if (!m_table || !m_table->Active())
+        return false;
+    try {
+        m_table->value(row, 0);
+        return m_table->cached(row);
+    } catch (const Error&) {
+        // The server could not give it now (busy with another read, cancelled): the next
+        // paint asks again.
+        return false;
+    }
 }
 
 bool PagedTableModel::canFetchMore(const QModelIndex& parent) const

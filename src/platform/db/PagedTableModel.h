@@ -2,13 +2,16 @@
 // The table model of a grid over a PagedTable (QtCore only: views live in the windows). Rows
 // come as Qt's views ask for them: the model shows the rows read so far and canFetchMore /
 // fetchMore read the next block when the view reaches the end of them; a row further on is
-// shown at once by showRows (go to a record, the last row). Cells of rows whose block left the
-// table's cache are read again when painted. DisplayRole gives the field's display text,
-// EditRole its value; setData keeps an edit in the table (editFailed tells why it could not).
+// shown at once by showRows (go to a record, the last row). A paint never waits for the server:
+// a row whose block is not in the table's cache (it left it, or it was never read) shows empty
+// and its block is read right after the paint, its rows then shown. DisplayRole gives the field's
+// display text, EditRole its value; setData keeps an edit in the table (editFailed tells why it
+// could not).
 //
 // The table must outlive the model.
 
 #include <QAbstractTableModel>
+#include <set>
 
 namespace plat {
 
@@ -29,6 +32,9 @@ public:
     void showAll();
     // After the table's order, filter or rows changed: shows it again from its first rows.
     void tableReset();
+    // Reads row's block now, when it is not in the table's cache; false when the server could
+    // not give it.
+    bool ensureRow(int row);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,8 +50,14 @@ signals:
     void editFailed(const QString& message);
 
 private:
+    // Blocks asked for by paints are read once the paint is over.
+    void request(int row) const;
+    void readWanted();
+
     PagedTable* m_table = nullptr;
     int m_shown = 0;
+    mutable std::set<int> m_wanted;
+    mutable bool m_scheduled = false;
 };
 
 } // namespace plat

@@ -73,34 +73,39 @@ void dropTable(Connection& c, const QString& table)
     }
 }
 
-// paged_rows (ID primary key, NAME 'name <id>', AMOUNT id mod 97) of n rows.
-void makeRows(Connection& c, const Server& sv, int n)
+// table (ID primary key, NAME 'name <id>', AMOUNT id mod 97) of n rows.
+void makeRows(Connection& c, const Server& sv, int n, const QString& table)
 {
     const QString driver = QString::fromLatin1(sv.driver);
-    dropTable(c, QStringLiteral("paged_rows"));
-    c.ExecSQL(QStringLiteral("CREATE TABLE paged_rows (ID INTEGER NOT NULL PRIMARY KEY, "
-                             "NAME VARCHAR(40), AMOUNT INTEGER)"));
+    dropTable(c, table);
+    c.ExecSQL(QStringLiteral("CREATE TABLE ") + table
+        + QStringLiteral(" (ID INTEGER NOT NULL PRIMARY KEY, "
+                         "NAME VARCHAR(40), AMOUNT INTEGER)"));
     commit(c);
     if (driver == QLatin1String("FB")) {
         c.ExecSQL(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
-            "INSERT INTO paged_rows VALUES (:i, 'name ' || :i, MOD(:i, 97)); i = i + 1; END END")
-                      .arg(n));
+            "INSERT INTO %2 VALUES (:i, 'name ' || :i, MOD(:i, 97)); i = i + 1; END END")
+                      .arg(n)
+                      .arg(table));
     } else if (driver == QLatin1String("PG")) {
-        c.ExecSQL(QStringLiteral("INSERT INTO paged_rows SELECT x, 'name ' || x, x % 97 FROM "
-                                 "generate_series(1, %1) AS g(x)")
-                      .arg(n));
+        c.ExecSQL(QStringLiteral("INSERT INTO ") + table
+            + QStringLiteral(" SELECT x, 'name ' || x, x % 97 FROM "
+                             "generate_series(1, %1) AS g(x)")
+                  .arg(n));
     } else if (driver == QLatin1String("MySQL")) {
         c.ExecSQL(QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(n + 10));
-        c.ExecSQL(QStringLiteral("INSERT INTO paged_rows WITH RECURSIVE s(x) AS (SELECT 1 UNION "
-                                 "ALL SELECT x + 1 FROM s WHERE x < %1) SELECT x, "
-                                 "CONCAT('name ', x), x % 97 FROM s")
-                      .arg(n));
+        c.ExecSQL(QStringLiteral("INSERT INTO ") + table
+            + QStringLiteral(" WITH RECURSIVE s(x) AS (SELECT 1 UNION "
+                             "ALL SELECT x + 1 FROM s WHERE x < %1) SELECT x, "
+                             "CONCAT('name ', x), x % 97 FROM s")
+                  .arg(n));
     } else {
-        c.ExecSQL(QStringLiteral("INSERT INTO paged_rows WITH RECURSIVE s(x) AS (SELECT 1 UNION "
-                                 "ALL SELECT x + 1 FROM s WHERE x < %1) SELECT x, 'name ' || x, "
-                                 "x % 97 FROM s")
-                      .arg(n));
+        c.ExecSQL(QStringLiteral("INSERT INTO ") + table
+            + QStringLiteral(" WITH RECURSIVE s(x) AS (SELECT 1 UNION "
+                             "ALL SELECT x + 1 FROM s WHERE x < %1) SELECT x, 'name ' || x, "
+                             "x % 97 FROM s")
+                  .arg(n));
     }
     commit(c);
 }
@@ -127,9 +132,9 @@ TEST(PagedTable, ReadsBlocksAsTheViewNeedsThemWithinABoundedWindow)
         if (!openOn(c, sv, dir))
             continue;
         const int n = rowsOn(sv);
-        makeRows(c, sv, n);
+        makeRows(c, sv, n, QStringLiteral("paged_read"));
 
-        PagedTable t(c, QStringLiteral("paged_rows"));
+        PagedTable t(c, QStringLiteral("paged_read"));
         t.setWindowRows(5000);
         t.Open();
         EXPECT_EQ(t.blocksRead(), 1);
@@ -162,7 +167,7 @@ TEST(PagedTable, ReadsBlocksAsTheViewNeedsThemWithinABoundedWindow)
         EXPECT_TRUE(inOrder);
         EXPECT_LE(most, 5000);
         EXPECT_FALSE(t.cached(0));
-        dropTable(c, QStringLiteral("paged_rows"));
+        dropTable(c, QStringLiteral("paged_read"));
     }
 }
 
@@ -177,9 +182,9 @@ TEST(PagedTable, EditsOutliveTheWindowAndASortAndSaveExactlyThem)
         if (!openOn(c, sv, dir))
             continue;
         const int n = rowsOn(sv);
-        makeRows(c, sv, n);
+        makeRows(c, sv, n, QStringLiteral("paged_edit"));
 
-        PagedTable t(c, QStringLiteral("paged_rows"));
+        PagedTable t(c, QStringLiteral("paged_edit"));
         t.setWindowRows(3000);
         t.Open();
         PagedTableModel model(&t);
@@ -213,7 +218,7 @@ TEST(PagedTable, EditsOutliveTheWindowAndASortAndSaveExactlyThem)
         t.applyEdits();
         EXPECT_EQ(t.editCount(), 0);
         const auto rows
-            = c.queryRows(QStringLiteral("SELECT ID, NAME, AMOUNT FROM paged_rows WHERE ID = 6"));
+            = c.queryRows(QStringLiteral("SELECT ID, NAME, AMOUNT FROM paged_edit WHERE ID = 6"));
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0][1].toString(), QStringLiteral("EDITED"));
         EXPECT_EQ(rows[0][2].toInt(), 4242);
@@ -221,7 +226,7 @@ TEST(PagedTable, EditsOutliveTheWindowAndASortAndSaveExactlyThem)
             ? QStringLiteral("CONCAT('name ', ID)")
             : QStringLiteral("'name ' || ID");
         EXPECT_EQ(c.ExecSQLScalar(
-                       QStringLiteral("SELECT COUNT(*) FROM paged_rows WHERE NAME <> ") + concat)
+                       QStringLiteral("SELECT COUNT(*) FROM paged_edit WHERE NAME <> ") + concat)
                       .toInt(),
             1);
         EXPECT_EQ(t.value(n - 6, 1).toString(), QStringLiteral("EDITED"));
@@ -230,13 +235,14 @@ TEST(PagedTable, EditsOutliveTheWindowAndASortAndSaveExactlyThem)
         t.setValue(0, 1, QStringLiteral("dropped"));
         t.cancelEdits();
         EXPECT_EQ(t.value(0, 1).toString(), QStringLiteral("name %1").arg(n));
-        dropTable(c, QStringLiteral("paged_rows"));
+        dropTable(c, QStringLiteral("paged_edit"));
     }
 }
 
 // A table of cases (letter case, accents, NULLs, equal values, numbers with NULLs), read in
 // blocks of three: for every sort the server may run, the rows come in the order a memory
-// table's sort of the same rows gives; a case-insensitive sort is refused.
+// table's sort of the same rows gives, in the view and in a walk over every row; a
+// case-insensitive sort is refused.
 TEST(PagedTable, ServerSortGivesTheOrderOfTheSortInMemory)
 {
     const QStringList names = { QStringLiteral("abc"), QStringLiteral("Abc"),
@@ -287,6 +293,21 @@ TEST(PagedTable, ServerSortGivesTheOrderOfTheSortInMemory)
             for (int row = 0; row < t.count(); ++row)
                 got << t.value(row, 0).toInt();
             EXPECT_EQ(got, expected);
+            // A walk over every row (an export's) gives the same rows in the same order, with
+            // a kept edit in place of the server's value.
+            t.setValue(0, 1, QStringLiteral("kept"));
+            QList<int> walked;
+            QStringList firstNames;
+            PagedTable::Walk walk(t);
+            while (MemTable* block = walk.next())
+                for (block->First(); !block->Eof(); block->Next()) {
+                    walked << block->Fields(0)->AsInteger();
+                    if (firstNames.isEmpty())
+                        firstNames << block->Fields(1)->AsString();
+                }
+            EXPECT_EQ(walked, expected);
+            EXPECT_EQ(firstNames, QStringList { QStringLiteral("kept") });
+            t.cancelEdits();
         }
         EXPECT_FALSE(t.setSort(QStringLiteral("NAME:N")));
         EXPECT_EQ(t.sort(), QStringLiteral("AMOUNT:D;NAME"));
