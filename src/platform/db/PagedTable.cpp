@@ -106,11 +106,19 @@ void PagedTable::Open()
     m_keyFields.clear();
     // The key first: it orders every block, the first one too.
     m_keyFields = m_connection.GetKeyFieldNames(QString(), QString(), m_table);
-    // The structure from a read of no rows, so that the key's columns are known by position.
-    auto structure = std::make_unique<Query>(&m_connection);
-    structure->Open(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1 = 0"));
+    // The first block gives the structure (types from the catalog), ordered by the key when
+    // its fields are known; a key the block does not show is no key.
+    m_active = true;
+    std::unique_ptr<Query> first;
+    try {
+        m_keyCols.clear();
+        first = readBlock(0, QVariant(), m_keyFields);
+    } catch (...) {
+        m_active = false;
+        throw;
+    }
     for (const QString& k : std::as_const(m_keyFields)) {
-        const Field* f = structure->FindField(k);
+        const Field* f = first->FindField(k);
         if (!f) {
             m_keyCols.clear();
             break;
@@ -119,10 +127,21 @@ void PagedTable::Open()
     }
     if (m_keyCols.empty())
         m_keyFields.clear();
-    m_defs = structure->FieldDefs();
-    m_structure = std::move(structure);
-    m_active = true;
-    block(0);
+    m_defs = first->FieldDefs();
+    // Fields of the table for display formats and types, apart from the cache.
+    m_structure = std::make_unique<MemTable>();
+    m_structure->FieldDefs() = m_defs;
+    m_structure->CreateDataSet();
+    Block b;
+    const int n = first->RecordCount();
+    b.rows = std::move(first);
+    if (n < m_blockRows) {
+        m_endSeen = true;
+        m_endRows = n;
+    }
+    m_furthest = 0;
+    b.used = ++m_clock;
+    m_blocks.emplace(0, std::move(b));
 }
 
 Field* PagedTable::field(int col) const
@@ -242,10 +261,24 @@ std::unique_ptr<Query> PagedTable::readBlock(int number)
     return readBlock(number, after);
 }
 
-std::unique_ptr<Query> PagedTable::readBlock(int number, const QVariant& afterKey)
+std::unique_ptr<Query> PagedTable::readBlock(
+    int number, const QVariant& afterKey, const QStringList& orderBy)
 {
     QVariantMap params;
-    const QString sql = selectText(number, afterKey, params);
+    QString sql = selectText(number, afterKey, params);
+    if (!orderBy.isEmpty() && m_keyCols.empty()) {
+        // Before the key's columns are known (the first block): ordered by the key's names.
+        QStringList parts;
+        for (const QString& k : orderBy)
+            parts << quoted(k) + QStringLiteral(" ASC");
+        qsizetype at = sql.lastIndexOf(QLatin1String(" LIMIT "));
+        if (at < 0)
+            at = sql.lastIndexOf(QLatin1String(" ROWS "));
+        if (at < 0)
+            at = sql.lastIndexOf(QLatin1String(" OFFSET "));
+        const QString order = QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+        sql = at >= 0 ? sql.left(at) + order + sql.mid(at) : sql + order;
+    }
     auto rows = std::make_unique<Query>(&m_connection);
     rows->setSQL(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -331,6 +364,11 @@ int PagedTable::cachedRows() const
     return n;
 }
 
+bool PagedTable::busy() const
+{
+    return m_connection.lentToWorker();
+}
+
 bool PagedTable::cached(int row) const
 {
     return row >= 0 && m_blocks.count(row / m_blockRows) > 0;
@@ -342,7 +380,14 @@ int PagedTable::count()
         QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_table;
         if (!m_where.trimmed().isEmpty())
             sql += QStringLiteral(" WHERE (") + m_where + u')';
-        m_count = m_connection.ExecSQLScalar(sql, m_whereParams).toInt();
+        // A count walks the table: on a worker while the window stays live.
+        QVariant n;
+        if (QCoreApplication::instance() && !m_connection.lentToWorker())
+            m_connection.runOnWorker(
+                [this, &n, &sql] { n = m_connection.ExecSQLScalar(sql, m_whereParams); });
+        else
+            n = m_connection.ExecSQLScalar(sql, m_whereParams);
+        m_count = n.toInt();
     }
     return *m_count;
 }

@@ -101,6 +101,9 @@ public:
     bool cached(int row) const;
     // Rows the cache holds now.
     int cachedRows() const;
+    // True while a read runs on a worker (the window stays live meanwhile): no other read can
+    // start until it ends.
+    bool busy() const;
     // Blocks read from the server since Open (tests and benchmarks).
     int blocksRead() const { return m_blocksRead; }
 
@@ -165,7 +168,8 @@ private:
 
     Block& block(int number);
     std::unique_ptr<Query> readBlock(int number);
-    std::unique_ptr<Query> readBlock(int number, const QVariant& afterKey);
+    std::unique_ptr<Query> readBlock(
+        int number, const QVariant& afterKey, const QStringList& orderBy = {});
     // number -1: every row, without a limit.
     QString selectText(int number, const QVariant& afterKey, QVariantMap& params) const;
     QString orderText() const;
@@ -184,7 +188,7 @@ private:
     int m_windowRows = kDefaultWindowRows;
     bool m_active = false;
     FieldDefs m_defs;
-    std::unique_ptr<Query> m_structure; // the first block as read at Open: fields of the table
+    std::unique_ptr<MemTable> m_structure; // no rows: the fields of the table
     QStringList m_keyFields;
     std::vector<int> m_keyCols;
     struct SortKey {

@@ -147,7 +147,9 @@ void PagedTableModel::request(int row) const
     if (m_scheduled)
         return;
     m_scheduled = true;
-    QTimer::singleShot(0, const_cast<PagedTableModel*>(this), &PagedTableModel::readWanted);
+    // While another read runs on a worker, the blocks wait for it to end.
+    QTimer::singleShot(
+        m_table->busy() ? 50 : 0, const_cast<PagedTableModel*>(this), &PagedTableModel::readWanted);
 }
 
 void PagedTableModel::readWanted()
@@ -155,6 +157,11 @@ void PagedTableModel::readWanted()
     m_scheduled = false;
     if (!m_table || !m_table->Active()) {
         m_wanted.clear();
+        return;
+    }
+    if (m_table->busy()) {
+        m_scheduled = true;
+        QTimer::singleShot(50, this, &PagedTableModel::readWanted);
         return;
     }
     const std::set<int> wanted = std::move(m_wanted);
@@ -173,7 +180,7 @@ void PagedTableModel::readWanted()
 
 bool PagedTableModel::ensureRow(int row)
 {
-    if (!m_table || !m_table->Active())
+    if (!m_table || !m_table->Active() || m_table->busy())
         return false;
     try {
         m_table->value(row, 0);
@@ -187,14 +194,14 @@ bool PagedTableModel::ensureRow(int row)
 
 bool PagedTableModel::canFetchMore(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_table || !m_table->Active())
+    if (parent.isValid() || !m_table || !m_table->Active() || m_table->busy())
         return false;
     return m_shown < m_table->knownRows() || m_table->moreRows();
 }
 
 void PagedTableModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || !m_table || !m_table->Active())
+    if (parent.isValid() || !m_table || !m_table->Active() || m_table->busy())
         return;
     try {
         if (m_shown >= m_table->knownRows())

@@ -122,7 +122,8 @@ int rowsOn(const Server& sv)
 
 // Open reads one block; the model shows it and fetches the next as the view asks; the count
 // is the server's; the last row and a row in the middle are reached at once; a walk over every
-// row sees each once, in the key's order, with the cache never above its window.
+// row sees each once, in the key's order, with the cache never above its window; a find
+// reaches the last row.
 TEST(PagedTable, ReadsBlocksAsTheViewNeedsThemWithinABoundedWindow)
 {
     for (const Server& sv : kServers) {
@@ -167,6 +168,11 @@ TEST(PagedTable, ReadsBlocksAsTheViewNeedsThemWithinABoundedWindow)
         EXPECT_TRUE(inOrder);
         EXPECT_LE(most, 5000);
         EXPECT_FALSE(t.cached(0));
+        // A find from the first row reaches the last one.
+        const QString last = QStringLiteral("name %1").arg(n);
+        EXPECT_EQ(t.find(1, 0, [&](const QString& v) { return v == last; }), n - 1);
+        EXPECT_EQ(t.find(1, 0, [](const QString& v) { return v == QLatin1String("none"); }),
+            std::nullopt);
         dropTable(c, QStringLiteral("paged_read"));
     }
 }
