@@ -6,6 +6,7 @@
 
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
+#include "endpoints/core/SortedStringList.h"
 #include "endpoints/core/TImporter.h"
 #include "engine/core/ImportHost.h"
 #include "grid/core/GridExports.h"

@@ -386,19 +386,20 @@ void TExploreTable_Dlg::searchPaged(const plat::Field& field, const explore::Sea
 bool TExploreTable_Dlg::readWhole()
 {
     plat::PagedTable& table = *m_paged;
-    plat::Query q(&table.connection());
-    q.setFirstBlock(importer::kFirstBlock);
-    q.Open(QStringLiteral("SELECT * FROM ") + table.table());
+    // The query goes before the connection it reads through.
+    auto q = std::make_unique<plat::Query>(&table.connection());
+    q->setFirstBlock(importer::kFirstBlock);
+    q->Open(QStringLiteral("SELECT * FROM ") + table.table());
     const QString sort = table.sort();
     DBGrid1->setPagedTable(nullptr);
     const bool read = importer::fillInBlocks(
-        q, *m_table, table.table(), [this] { DBGrid1->core().setDataSet(m_table.get()); });
+        *q, *m_table, table.table(), [this] { DBGrid1->core().setDataSet(m_table.get()); });
+    q.reset();
     if (!read) {
         DBGrid1->core().setDataSet(nullptr);
         DBGrid1->setPagedTable(m_paged.get());
         return false;
     }
-    q.Close();
     // Edits kept for the paged rows stay with their rows, as the memory table's own.
     const QString keys = table.keyFields().join(u';');
     table.forEachEdit([&](const QVariantList& key, const std::map<int, QVariant>& values) {
