@@ -21,6 +21,7 @@
 #include "platform/db/SqliteFilterEvaluator.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -45,7 +46,8 @@ struct Server {
 
 // The origin endpoint on the server with table (ID key, NOME 'Nome <id>', QUOTA id mod 97) of
 // kRows rows; false when the server does not run and may be absent.
-bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const QString& table)
+bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const QString& table,
+    bool day = false)
 {
     TImporter& org = host.origin();
     org.SetActive(true);
@@ -55,10 +57,12 @@ bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const
     if (!sv.server) {
         org.PathDatabase = dir.filePath(q("grande.db"));
         c.setParamValue(q("Database"), dir.filePath(q("grande.db")));
-        create = q("INSERT INTO %2 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                   "FROM n WHERE x < %1) SELECT x, 'Nome ' || x, x % 97 FROM n")
-                     .arg(kRows)
-                     .arg(table);
+        create
+            = q("INSERT INTO %2 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                "FROM n WHERE x < %1) SELECT x, 'Nome ' || x, x % 97%3 FROM n")
+                  .arg(kRows)
+                  .arg(table)
+                  .arg(day ? q(", date('2020-01-01', '+' || (x % 1000) || ' days')") : QString());
     } else {
         const auto s = testsupport::serverSettings(q(sv.server));
         if (!s) {
@@ -73,16 +77,17 @@ bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const
         c.setParamValue(q("Database"), s->database);
         c.setParamValue(q("User_Name"), s->user);
         c.setParamValue(q("Password"), s->password);
-        create = q("INSERT INTO %2 SELECT x, 'Nome ' || x, x % 97 FROM "
+        create = q("INSERT INTO %2 SELECT x, 'Nome ' || x, x % 97%3 FROM "
                    "generate_series(1, %1) AS g(x)")
                      .arg(kRows)
-                     .arg(table);
+                     .arg(table)
+                     .arg(day ? q(", date '2020-01-01' + (x % 1000)") : QString());
     }
     c.Open();
     c.ExecSQL(q("DROP TABLE IF EXISTS ") + table);
     c.ExecSQL(q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), "
-                "QUOTA INTEGER)")
-                  .arg(table));
+                "QUOTA INTEGER%2)")
+                  .arg(table, day ? q(", GIORNO DATE") : QString()));
     c.ExecSQL(create);
     if (c.InTransaction())
         c.Commit();
@@ -191,16 +196,16 @@ TEST_F(PagedViewer, AMillionRowTableOpensAtOnceAndEveryCommandReachesEveryRow)
     }
 }
 
-// The search line on the paged table keeps the rows the search keeps in memory: an equal text
-// and a number on the server, a part of a text on SQLite's server; on PostgreSQL a part of a
-// text reads the table whole and filters it in memory.
+// The search line on the paged table keeps the rows the search keeps in memory: an equal text,
+// a part of a text and a number on the server; a day reads the table whole and searches it in
+// memory.
 TEST_F(PagedViewer, TheSearchLineKeepsTheRowsOfTheSearchInMemory)
 {
     for (const Server& sv : kServers) {
         SCOPED_TRACE(sv.name);
         QTemporaryDir dir;
         ImportHost host;
-        if (!prepare(host, sv, dir, q("GRANDE_B")))
+        if (!prepare(host, sv, dir, q("GRANDE_B"), true))
             continue;
         Ui ui({}, registerGridDialogs);
         TExploreTable_Dlg d;
@@ -229,14 +234,20 @@ TEST_F(PagedViewer, TheSearchLineKeepsTheRowsOfTheSearchInMemory)
         d.CheckBox1->setChecked(true);
         d.SearchBox1->setText(q("me 99999"));
         // Rows whose name holds "me 99999": 99999 and 999990..999999.
-        if (sv.server) {
-            EXPECT_EQ(d.Paged(), nullptr);
-            ASSERT_EQ(grid.dataSet(), &d.Table());
-            EXPECT_EQ(d.Table().RecordCount(), 11);
-        } else {
-            ASSERT_NE(d.Paged(), nullptr);
-            EXPECT_EQ(d.Paged()->count(), 11);
-        }
+        ASSERT_NE(d.Paged(), nullptr);
+        EXPECT_EQ(d.Paged()->count(), 11);
+        d.SearchBox1->clear();
+        EXPECT_EQ(d.Paged()->count(), kRows);
+
+        // A day: the servers' dates are not compared as in memory, so the table is read whole
+        // and searched in memory; the grid shows it from then on.
+        grid.setCurrentIndex(grid.model()->index(0, 3));
+        d.DBGrid1ColEnter();
+        d.DateTimePicker1->setDate(QDate(2020, 1, 1));
+        EXPECT_EQ(d.Paged(), nullptr);
+        ASSERT_EQ(grid.dataSet(), &d.Table());
+        EXPECT_EQ(d.Table().RecordCount(), kRows / 1000);
+        EXPECT_EQ(d.Table().FieldByName(q("ID"))->AsInteger(), 1000);
         d.close();
         host.origin().Connection->ExecSQL(q("DROP TABLE GRANDE_B"));
     }

@@ -108,32 +108,37 @@ std::optional<ServerFilter> ServerCondition(
 {
     switch (PanelFor(search.category)) {
     case SearchPanel::Text: {
-        // Equal texts are equal by their characters' codes in memory; so they are in
-        // SQLite and PostgreSQL, and in MariaDB compared as bytes. A part of a text is found
-        // in memory by SQLite's LIKE (letter case of ASCII letters only ignored): only
-        // SQLite does the same.
+        // Texts compare in memory by their characters' codes, letter case and accents kept:
+        // so they do in SQLite and PostgreSQL, and in MariaDB compared as bytes (its own
+        // collations ignore case and trailing blanks). Firebird pads texts with blanks to
+        // compare them, so its rows would differ.
         ServerFilter f;
         f.params.insert(QStringLiteral("calpurna_search"), search.text);
-        if (!search.partialKey) {
-            if (kind == plat::DriverKind::SQLite || kind == plat::DriverKind::PostgreSQL)
-                f.condition = quotedField + QStringLiteral(" = :calpurna_search");
-            else if (kind == plat::DriverKind::MySQL)
-                f.condition = QStringLiteral("CAST(") + quotedField
-                    + QStringLiteral(" AS BINARY) = CAST(:calpurna_search AS BINARY)");
-            else
-                return std::nullopt;
+        const QString value = QStringLiteral(":calpurna_search");
+        switch (kind) {
+        case plat::DriverKind::SQLite:
+            f.condition = search.partialKey ? QStringLiteral("instr(") + quotedField
+                    + QStringLiteral(", ") + value + QStringLiteral(") > 0")
+                                            : quotedField + QStringLiteral(" = ") + value;
+            return f;
+        case plat::DriverKind::PostgreSQL:
+            f.condition = search.partialKey ? QStringLiteral("strpos(") + quotedField
+                    + QStringLiteral(", ") + value + QStringLiteral(") > 0")
+                                            : quotedField + QStringLiteral(" = ") + value;
+            return f;
+        case plat::DriverKind::MySQL: {
+            const QString bytes
+                = QStringLiteral("CAST(") + quotedField + QStringLiteral(" AS BINARY)");
+            const QString searched
+                = QStringLiteral("CAST(") + value + QStringLiteral(" AS BINARY)");
+            f.condition = search.partialKey ? QStringLiteral("LOCATE(") + searched
+                    + QStringLiteral(", ") + bytes + QStringLiteral(") > 0")
+                                            : bytes + QStringLiteral(" = ") + searched;
             return f;
         }
-        if (kind != plat::DriverKind::SQLite)
+        default:
             return std::nullopt;
-        QString pattern = search.text;
-        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-        pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        f.params.insert(
-            QStringLiteral("calpurna_search"), QLatin1Char('%') + pattern + QLatin1Char('%'));
-        f.condition = quotedField + QStringLiteral(" LIKE :calpurna_search ESCAPE '\\'");
-        return f;
+        }
     }
     case SearchPanel::Number: {
         // The number is checked as a number; every server compares numbers as memory does.

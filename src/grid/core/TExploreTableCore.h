@@ -57,8 +57,8 @@ std::optional<QString> FilterText(const QString& field, const Search& search);
 // The search as a condition a server evaluates over quotedField (the field as its statements
 // name it) to keep exactly the rows FilterText keeps in memory, its values bound to its
 // ":name" parameters; nothing when that server would keep other rows (letter case, accents,
-// padding) or the search keeps every row. Texts (equal: SQLite, PostgreSQL, MariaDB; a part of
-// a text: SQLite) and numbers (every server).
+// padding) or the search keeps every row. Texts (SQLite, PostgreSQL, MariaDB) and numbers (every
+// server).
 struct ServerFilter {
     QString condition;
     QVariantMap params;
