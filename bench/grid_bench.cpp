@@ -12,12 +12,16 @@
 // open's peak memory is its own (the peak is started again before it); the SQLite table is also
 // read whole into a query and copied, as the open did before it filled a block at a time.
 //
+// Then, the same tables browsed a block at a time as the table viewer shows them (the first
+// block read at open, more as the view asks, a bounded window in memory, sort and filter run by
+// the server): the time to the first painted rows, the count, the last row, a title-click
+// sort and a filter, each with the longest stall and the peak memory.
 // Last, a query result of 1,000,000 rows on SQLite and on PostgreSQL run as the query editor
 // runs it (the statement on a worker, the result into the editor's grid): the time to the first
 // painted rows and to the whole result, the longest stall and the peak memory, next to the
 // peak of the result read whole on the worker and then copied, as the editor did before; and
 // how soon a run stopped after its first rows ends.
-//   grid_bench [rows] [sqlite sizes, comma separated]
+//   grid_bench [rows] [sqlite sizes, comma separated] [paged: only the paged part]
 #include "BenchSupport.h"
 
 #include "grid/core/TCompletaCore.h"
@@ -27,6 +31,8 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
+#include "platform/db/PagedTableModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
@@ -441,6 +447,119 @@ void databaseTables(QTextStream& out, const QList<int>& sizes)
         pg->Commit();
 }
 
+// A table shown in the grid a block at a time: open, count, last row, sort and filter.
+void pagedOpenSort(QTextStream& out, plat::Connection& c, const QString& label,
+    const QString& table, const QString& sqliteFile)
+{
+    TDBGridImport grid;
+    grid.resize(1000, 700);
+    grid.show();
+    QApplication::processEvents();
+    PaintSpy spy(grid);
+    Watchdog dog;
+    QElapsedTimer clock;
+    resetPeak();
+    const double before = residentNowMiB();
+    plat::PagedTable t(c, table);
+    clock.start();
+    spy.arm(clock);
+    dog.start();
+    t.Open();
+    grid.setPagedTable(&t);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    double stall = dog.stopMs();
+    out << label << " (a block at a time): first painted rows " << spy.ms() << " ms; longest stall "
+        << stall << " ms\n";
+    out.flush();
+
+    clock.restart();
+    dog.start();
+    const int rows = t.count();
+    out << "  count (" << rows << " rows): " << clock.nsecsElapsed() / 1e6 << " ms; stall "
+        << dog.stopMs() << " ms\n";
+
+    clock.restart();
+    dog.start();
+    grid.setFocus();
+    grid.pagedModel()->showAll();
+    grid.showPagedRow(rows - 1);
+    spy.arm(clock);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    out << "  to the last row: first painted " << spy.ms() << " ms; longest stall " << dog.stopMs()
+        << " ms\n";
+    out.flush();
+
+    const int nameColumn = t.fieldIndex(QStringLiteral("NAME"));
+    clock.restart();
+    dog.start();
+    grid.TitleClick(nameColumn, false);
+    spy.arm(clock);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    stall = dog.stopMs();
+    out << "  sort on NAME (title click, " << t.sort() << ", by the server): first painted result "
+        << spy.ms() << " ms; longest stall " << stall << " ms\n";
+    out.flush();
+    if (!sqliteFile.isEmpty()) {
+        const bench::Usage u = bench::runMeasured(QStringLiteral("sqlite3"),
+            { sqliteFile, QStringLiteral("SELECT * FROM %1 ORDER BY NAME DESC").arg(table) });
+        out << "  sqlite3 running the same ORDER BY (all rows to /dev/null): "
+            << (u.ok ? u.seconds * 1000 : -1) << " ms, peak " << u.peakMiB << " MiB\n";
+    }
+
+    clock.restart();
+    dog.start();
+    t.setSort(QString());
+    t.setWhere(QStringLiteral("NAME = :v"), { { QStringLiteral("v"), QStringLiteral("Name 7") } });
+    grid.pagedReset();
+    spy.arm(clock);
+    grid.viewport()->update();
+    waitForPaint(spy);
+    stall = dog.stopMs();
+    out << "  filter NAME = 'Name 7' (by the server): first painted result " << spy.ms()
+        << " ms; longest stall " << stall << " ms; " << t.count() << " rows\n";
+    out << "  peak memory " << peakMiB() << " MiB (before the open " << before
+        << " MiB); rows in memory at the end " << t.cachedRows() << "\n";
+    out.flush();
+    grid.setPagedTable(nullptr);
+}
+
+void pagedTables(QTextStream& out, const QList<int>& sizes)
+{
+    plat::installLongTaskWindow();
+    for (int rows : sizes) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("big.sqlite"));
+        makeSqlite(file, rows);
+        plat::Connection c;
+        c.setDriverName(QStringLiteral("SQLite"));
+        c.setParamValue(QStringLiteral("Database"), file);
+        c.Open();
+        pagedOpenSort(
+            out, c, QStringLiteral("SQLite %1 rows").arg(rows), QStringLiteral("BIG"), file);
+    }
+    auto pg = bench::serverConnection("PG", "PG");
+    if (!pg) {
+        out << "PostgreSQL (a block at a time): skipped (no test server: CALPURNA_TEST_PG_HOST is "
+               "not set)\n";
+        return;
+    }
+    pg->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS grid_bench_paged"));
+    pg->ExecSQL(QStringLiteral("CREATE TABLE grid_bench_paged AS SELECT x AS id, 'Name ' || (x % "
+                               "1000) AS name, x * 0.25 AS amount, date '2020-01-01' + (x % 2000) "
+                               "AS day FROM generate_series(1, 1000000) AS g(x)"));
+    pg->ExecSQL(QStringLiteral("ALTER TABLE grid_bench_paged ADD PRIMARY KEY (id)"));
+    if (pg->InTransaction())
+        pg->Commit();
+    pagedOpenSort(out, *pg, QStringLiteral("PostgreSQL 1000000 rows"),
+        QStringLiteral("grid_bench_paged"), QString());
+    pg->ExecSQL(QStringLiteral("DROP TABLE grid_bench_paged"));
+    if (pg->InTransaction())
+        pg->Commit();
+}
+
 double residentMiB()
 {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -468,6 +587,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTextStream out(stdout);
+    QList<int> sizes = { 1000000, 10000000 };
+    if (argc > 2) {
+        sizes.clear();
+        for (const QString& n : QString::fromLatin1(argv[2]).split(u','))
+            sizes.push_back(n.toInt());
+    }
+    if (argc > 3 && QLatin1String(argv[3]) == QLatin1String("paged")) {
+        pagedTables(out, sizes);
+        return 0;
+    }
 
     plat::MemTable table;
     table.FieldDefs().Add(QStringLiteral("ID"), plat::FieldType::ftInteger);
@@ -535,13 +664,8 @@ int main(int argc, char** argv)
     // The tables below are measured on their own.
     table.Close();
 
-    QList<int> sizes = { 1000000, 10000000 };
-    if (argc > 2) {
-        sizes.clear();
-        for (const QString& n : QString::fromLatin1(argv[2]).split(u','))
-            sizes.push_back(n.toInt());
-    }
     out.flush();
     databaseTables(out, sizes);
+    pagedTables(out, sizes);
     return lastShown ? 0 : 1;
 }

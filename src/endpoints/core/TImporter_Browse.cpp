@@ -180,10 +180,17 @@ bool TImporter::readIntoViewer(const QString& name, TableViewer& viewer, int lim
     // Database kinds: the name as given, when either listing holds it.
     if (!Connection || ListedTableName(name, true).isEmpty())
         return false;
+    const QString quoted = QuotedTableName(name, true);
+    // A viewer that reads a whole table from the server a block at a time as it shows it.
+    if (limit < 0 && viewer.openPaged && viewer.openPaged(*Connection, quoted)) {
+        if (viewer.label)
+            viewer.label->setText(name + u'[' + PathDatabase + u']');
+        startCaption("IDS_IM7", "Avvio Importazione");
+        return true;
+    }
     plat::Query q(Connection);
     // A whole table shows its first block in the viewer at once and fills the rest while the
     // window stays live; a cancel leaves the viewer without a table.
-    const QString quoted = QuotedTableName(name, true);
     q.setFirstBlock(limit < 0 ? importer::kFirstBlock : 0);
     q.Open(OpenStatement(quoted, limit));
     if (!importer::fillInBlocks(q, into, quoted, label)) {

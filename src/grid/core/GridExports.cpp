@@ -7,6 +7,7 @@
 #include "platform/db/ControlsOff.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/LongTask.h"
@@ -116,6 +117,109 @@ void GridExports::ExportCSV(
         QFile::remove(part);
         if (recNo > 0 && recNo <= dataSet.RecordCount())
             dataSet.setRecNo(recNo);
+        throw;
+    }
+    replaceWith(part, fileName);
+}
+
+namespace {
+
+// The rows of a table browsed a block at a time, read for a move block after block (the whole
+// table, not the rows the view holds), each block through a dataset reader of its own.
+class PagedReader : public plat::BatchMoveReader {
+public:
+    PagedReader(plat::PagedTable& table, const QStringList& fields)
+        : m_walk(table)
+        , m_fields(fields)
+    {
+        for (const plat::FieldDef& d : table.fieldDefs())
+            if (m_fields.isEmpty() || m_fields.contains(d.name))
+                m_names << d.name;
+    }
+    void open() override { nextBlock(); }
+    QStringList fieldNames() const override { return m_names; }
+    void useFields(const std::vector<bool>& used) override
+    {
+        m_used = used;
+        if (m_reader)
+            m_reader->useFields(used);
+    }
+    bool readRow(plat::BatchRow& row) override
+    {
+        while (m_reader) {
+            if (m_reader->readRow(row))
+                return true;
+            nextBlock();
+        }
+        return false;
+    }
+
+private:
+    void nextBlock()
+    {
+        m_reader.reset();
+        m_subset.reset();
+        plat::MemTable* rows = m_walk.next();
+        if (!rows)
+            return;
+        plat::DataSet* source = rows;
+        if (m_names.size() < rows->FieldCount()) {
+            m_subset = copyOf(*rows, m_names);
+            source = m_subset.get();
+        }
+        m_reader = std::make_unique<plat::BatchMoveDataSetReader>(*source);
+        m_reader->open();
+        if (!m_used.empty())
+            m_reader->useFields(m_used);
+    }
+
+    plat::PagedTable::Walk m_walk;
+    QStringList m_fields;
+    QStringList m_names;
+    std::vector<bool> m_used;
+    std::unique_ptr<plat::MemTable> m_subset;
+    std::unique_ptr<plat::BatchMoveDataSetReader> m_reader;
+};
+
+} // namespace
+
+void GridExports::ExportCSV(
+    plat::PagedTable& table, const QString& fileName, const CsvExportOptions& options)
+{
+    const QString part = partName(fileName);
+    QFile::remove(part);
+    try {
+        auto writer = std::make_unique<plat::BatchMoveTextWriter>(part);
+        const char sep = options.separator.toLatin1();
+        const char quote = options.quote.toLatin1();
+        writer->Separator = sep ? sep : ';';
+        writer->Quote = quote ? quote : '"';
+        writer->FirstRowNames = options.fieldNames;
+        plat::BatchMove move;
+        move.setReader(std::make_unique<PagedReader>(table, options.fields));
+        move.setWriter(std::move(writer));
+        move.Mode = plat::BatchMoveMode::dmAlwaysInsert;
+        // The whole table: the window stays live, with progress and Cancel; a cancelled
+        // export leaves the file of that name as it was.
+        const qint64 total = table.count();
+        std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
+            ? plat::LongTask::open(
+                plat::txt("GridExports_Writing", "Esportazione in %1").arg(fileName))
+            : nullptr;
+        if (task && !task->progress(0, total))
+            throw plat::Abort();
+        if (task) {
+            move.ProgressInterval = 10;
+            move.OnProgress = [&task, total](plat::BatchMove& m, const plat::BatchMoveCounts& c) {
+                if (!task->progress(c.read, total))
+                    m.AbortJob();
+            };
+        }
+        move.Execute();
+        if (move.Aborted())
+            throw plat::Abort();
+    } catch (...) {
+        QFile::remove(part);
         throw;
     }
     replaceWith(part, fileName);

@@ -11,6 +11,7 @@
 
 namespace plat {
 class DataSet;
+class PagedTable;
 } // namespace plat
 
 struct CsvExportOptions {
@@ -32,6 +33,10 @@ public:
     // and its views are as before afterwards, also when the export fails.
     static void ExportCSV(
         plat::DataSet& dataSet, const QString& fileName, const CsvExportOptions& options = {});
+    // Every row of a table browsed a block at a time, in its order, the edits kept in place
+    // of the server's values; as the dataset's export otherwise.
+    static void ExportCSV(
+        plat::PagedTable& table, const QString& fileName, const CsvExportOptions& options = {});
     static void ExportClientDataSet(plat::DataSet& dataSet, const QString& fileName);
     static void ExportBinary(plat::DataSet& dataSet, const QString& fileName);
     // Appends every record of source to target, field values by position (nulls skipped).

@@ -3,6 +3,7 @@
 #include "grid/core/GridAlerts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/PagedTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
 #include "platform/rtl/Tokens.h"
@@ -184,18 +185,37 @@ bool TDBGridImportCore::sortableType(FieldType type)
 
 plat::Field* TDBGridImportCore::SelectedField() const
 {
+    if (m_paged)
+        return m_paged->Active() && !SelectedFieldName.isEmpty()
+            ? m_paged->field(m_paged->fieldIndex(SelectedFieldName))
+            : nullptr;
     return isOpen() && !SelectedFieldName.isEmpty() ? m_dataSet->FindField(SelectedFieldName)
                                                     : nullptr;
 }
 
+void TDBGridImportCore::setPagedTable(plat::PagedTable* table)
+{
+    m_paged = table;
+    // Back to a dataset, the sort spec stays: the dataset read whole takes it over.
+    if (table)
+        m_indexF = table->sort();
+}
+
 bool TDBGridImportCore::Ordable(const QString& fieldName) const
 {
+    if (m_paged) {
+        const plat::Field* f
+            = m_paged->Active() ? m_paged->field(m_paged->fieldIndex(fieldName)) : nullptr;
+        return f && sortableType(f->DataType());
+    }
     const plat::Field* f = isOpen() ? m_dataSet->FindField(fieldName) : nullptr;
     return f && sortableType(f->DataType());
 }
 
 bool TDBGridImportCore::IsIndexCol(const QString& fieldName) const
 {
+    if (m_paged)
+        return containsName(sortFields(m_paged->sort()), fieldName);
     if (!isOpen() || m_dataSet->IndexFieldNames().isEmpty())
         return false;
     return containsName(sortFields(m_dataSet->IndexFieldNames()), fieldName);
@@ -203,6 +223,10 @@ bool TDBGridImportCore::IsIndexCol(const QString& fieldName) const
 
 void TDBGridImportCore::TitleClick(const QString& fieldName, bool alt)
 {
+    if (m_paged) {
+        pagedTitleClick(fieldName, alt);
+        return;
+    }
     if (!isOpen() || !Ordable(fieldName))
         return;
     const bool wasDescending = Descending;
@@ -229,8 +253,52 @@ void TDBGridImportCore::TitleClick(const QString& fieldName, bool alt)
     m_dataSet->EnableControls();
 }
 
+void TDBGridImportCore::pagedTitleClick(const QString& fieldName, bool alt)
+{
+    if (!m_paged->Active() || !Ordable(fieldName))
+        return;
+    const bool wasDescending = Descending;
+    const QString wasIndexF = m_indexF;
+    if (!alt) {
+        const QStringList current = sortFields(m_paged->sort());
+        if (current.isEmpty() || containsName(current, fieldName))
+            Descending = !Descending;
+    }
+    const QString spec = fieldName + (Descending ? QStringLiteral(":D") : QString());
+    m_indexF = m_indexF.isEmpty() || !alt ? spec : m_indexF + QLatin1Char(';') + spec;
+    const QString wasSort = m_paged->sort();
+    bool sorted = false;
+    bool changed = false;
+    try {
+        sorted = m_paged->setSort(m_indexF);
+        changed = sorted;
+        // The first rows of the new order (the server sorts on a worker, with Cancel).
+        if (sorted)
+            m_paged->fetchNextBlock();
+    } catch (const plat::Error&) {
+        // As a sort of a dataset: refused, failed or cancelled without a message, the order
+        // shown before kept.
+        sorted = false;
+        try {
+            m_paged->setSort(wasSort);
+        } catch (const plat::Error&) {
+        }
+    }
+    if (!sorted) {
+        Descending = wasDescending;
+        m_indexF = wasIndexF;
+    }
+    if (changed && OnPagedReset)
+        OnPagedReset();
+}
+
 void TDBGridImportCore::ResetIndex()
 {
+    if (m_paged) {
+        if (m_paged->Active() && m_paged->setSort(QString()) && OnPagedReset)
+            OnPagedReset();
+        return;
+    }
     if (!m_dataSet)
         return;
     m_dataSet->DisableControls();
@@ -390,12 +458,30 @@ bool TDBGridImportCore::AlertColours(const plat::Field& field, plat::RowId row, 
 
 void TDBGridImportCore::InfoRecordCount() const
 {
+    if (m_paged) {
+        if (m_paged->Active())
+            plat::Ui::instance().inform(QString::number(m_paged->count()));
+        return;
+    }
     if (isOpen())
         plat::Ui::instance().inform(QString::number(m_dataSet->RecordCount()));
 }
 
 void TDBGridImportCore::GoToRecord() const
 {
+    if (m_paged && m_paged->Active()) {
+        const auto answer
+            = plat::Ui::instance().inputText(menuText("IDS_DBG17", "Numero", "Numero"),
+                QStringLiteral("1"), menuText("IDS_DBG16", "Vai al record N.", "Vai al record N."));
+        int number = 0;
+        if (!answer || !plat::TryStrToInt(answer->trimmed(), number))
+            return;
+        if (number < 1 || number > m_paged->count())
+            throw plat::DataSetError(QStringLiteral("Record number %1 out of range").arg(number));
+        if (OnPagedGoTo)
+            OnPagedGoTo(number - 1);
+        return;
+    }
     if (!isOpen())
         return;
     const auto answer = plat::Ui::instance().inputText(menuText("IDS_DBG17", "Numero", "Numero"),
@@ -495,7 +581,20 @@ std::vector<GridMenuItem> TDBGridImportCore::CommandMenuItems() const
     items[7].visible = !DisableRecstruture;
     items[12].enabled = filtered;
     items[14].enabled = !DisableAlerColor;
+    if (m_paged) {
+        // Over a table browsed a block at a time: the commands that reach every row of the
+        // server's table.
+        const bool active = m_paged->Active();
+        for (GridMenuItem& item : items)
+            item.enabled = active && pagedCommand(item.tag);
+    }
     return items;
+}
+
+bool TDBGridImportCore::pagedCommand(int tag)
+{
+    // Optimized view, CSV export, record count, go to record.
+    return tag == 0 || tag == 2 || tag == 6 || tag == 8;
 }
 
 std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
@@ -510,5 +609,8 @@ std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
         { 4, menuText("IDS_DBG13", "Evidenzia con colore", "Evidenzia con colore"), open, true },
         { 5, menuText("IDS_DBG18", "Analisi dati..", "Analisi dati"), open, true },
     };
+    if (m_paged)
+        for (GridMenuItem& item : items)
+            item.enabled = m_paged->Active() && item.tag == 0;
     return items;
 }

@@ -34,6 +34,7 @@ class TImportManager;
 namespace plat {
 class DataSet;
 class Field;
+class PagedTable;
 } // namespace plat
 
 // One item of a grid menu: its Tag, its text, and its state.
@@ -62,6 +63,18 @@ public:
     bool isOpen() const;
     // Raised after the dataset changed (the window rebinds its view).
     std::function<void(plat::DataSet*)> OnDataSetChanged;
+
+    // ---- A server table browsed a block at a time ----
+    // The grid shows table (not owned) in place of a dataset: sorts run on the server, the
+    // record count and the record numbers are the whole table's. Null: no such table.
+    void setPagedTable(plat::PagedTable* table);
+    plat::PagedTable* pagedTable() const { return m_paged; }
+    // Raised after the paged table's order changed (the window shows it from its first row).
+    std::function<void()> OnPagedReset;
+    // Raised by GoToRecord on a paged table with the 0-based row to show.
+    std::function<void(int row)> OnPagedGoTo;
+    // Whether the command menu's item tag works on a paged table.
+    static bool pagedCommand(int tag);
 
     // ---- Properties and events of the grid ----
     TImporter* Importer = nullptr;
@@ -152,10 +165,12 @@ public:
     QString menuText(const char* id, const char* translated, const char* builtIn) const;
 
 private:
+    void pagedTitleClick(const QString& fieldName, bool alt);
     QStringList indexFields() const;
     int fallbackKey() const;
 
     plat::DataSet* m_dataSet = nullptr;
+    plat::PagedTable* m_paged = nullptr;
     // Hears that the dataset goes also while no view shows it (a grid let go of it for a
     // run): the endpoint may replace it meanwhile, and the grid must not take it back.
     class Watch : public plat::DataSetObserver {

@@ -1,5 +1,7 @@
 #include "grid/core/TExploreTableCore.h"
 
+#include "platform/db/DriverInfo.h"
+
 #include "platform/db/ControlsOff.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -99,6 +101,71 @@ QString QuoteText(const QString& text)
     QString inner = text;
     inner.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+std::optional<ServerFilter> ServerCondition(
+    plat::DriverKind kind, const QString& quotedField, const Search& search)
+{
+    switch (PanelFor(search.category)) {
+    case SearchPanel::Text: {
+        // Texts compare in memory by their characters' codes, letter case and accents kept:
+        // so they do in SQLite and PostgreSQL, and in MariaDB compared as bytes (its own
+        // collations ignore case and trailing blanks). Firebird pads texts with blanks to
+        // compare them, so its rows would differ.
+        ServerFilter f;
+        f.params.insert(QStringLiteral("calpurna_search"), search.text);
+        const QString value = QStringLiteral(":calpurna_search");
+        switch (kind) {
+        case plat::DriverKind::SQLite:
+            f.condition = search.partialKey ? QStringLiteral("instr(") + quotedField
+                    + QStringLiteral(", ") + value + QStringLiteral(") > 0")
+                                            : quotedField + QStringLiteral(" = ") + value;
+            return f;
+        case plat::DriverKind::PostgreSQL:
+            f.condition = search.partialKey ? QStringLiteral("strpos(") + quotedField
+                    + QStringLiteral(", ") + value + QStringLiteral(") > 0")
+                                            : quotedField + QStringLiteral(" = ") + value;
+            return f;
+        case plat::DriverKind::MySQL: {
+            const QString bytes
+                = QStringLiteral("CAST(") + quotedField + QStringLiteral(" AS BINARY)");
+            const QString searched
+                = QStringLiteral("CAST(") + value + QStringLiteral(" AS BINARY)");
+            f.condition = search.partialKey ? QStringLiteral("LOCATE(") + searched
+                    + QStringLiteral(", ") + bytes + QStringLiteral(") > 0")
+                                            : bytes + QStringLiteral(" = ") + searched;
+            return f;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    case SearchPanel::Number: {
+        // The number is checked as a number; every server compares numbers as memory does.
+        if (!Operators().contains(search.op))
+            return std::nullopt;
+        ServerFilter f;
+        if (search.op == QLatin1String("Intervallo")) {
+            const QStringList bounds = search.text.split(QLatin1Char(';'));
+            if (bounds.size() != 2)
+                return std::nullopt;
+            const std::optional<QString> from = numberText(bounds[0]);
+            const std::optional<QString> to = numberText(bounds[1]);
+            if (!from || !to)
+                return std::nullopt;
+            f.condition = quotedField + QStringLiteral(" >= ") + *from + QStringLiteral(" AND ")
+                + quotedField + QStringLiteral(" <= ") + *to;
+            return f;
+        }
+        const std::optional<QString> value = numberText(search.text);
+        if (!value)
+            return std::nullopt;
+        f.condition = quotedField + u' ' + sqlOperator(search.op) + u' ' + *value;
+        return f;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 std::optional<QString> FilterText(const QString& field, const Search& search)

@@ -18,10 +18,12 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 namespace plat {
 class DataSet;
+enum class DriverKind : unsigned char;
 }
 
 namespace explore {
@@ -51,6 +53,18 @@ QString QuoteText(const QString& text);
 // number box, a category without a search, a number box whose text is no number (a typed
 // "-" or "1e" on the way to a number), an operator not in the list.
 std::optional<QString> FilterText(const QString& field, const Search& search);
+
+// The search as a condition a server evaluates over quotedField (the field as its statements
+// name it) to keep exactly the rows FilterText keeps in memory, its values bound to its
+// ":name" parameters; nothing when that server would keep other rows (letter case, accents,
+// padding) or the search keeps every row. Texts (SQLite, PostgreSQL, MariaDB) and numbers (every
+// server).
+struct ServerFilter {
+    QString condition;
+    QVariantMap params;
+};
+std::optional<ServerFilter> ServerCondition(
+    plat::DriverKind kind, const QString& quotedField, const Search& search);
 
 // Applies search to dataSet's field (filter off when FilterText gives nothing). A filter the
 // dataset refuses leaves it unfiltered and is thrown on.

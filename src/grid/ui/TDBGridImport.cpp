@@ -16,6 +16,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
+#include "platform/db/PagedTable.h"
+#include "platform/db/PagedTableModel.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Process.h"
@@ -255,6 +257,69 @@ TDBGridImport::TDBGridImport(QWidget* parent)
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { currentCellChanged(current); });
+    m_core.OnPagedReset = [this] { pagedReset(); };
+    m_core.OnPagedGoTo = [this](int row) { showPagedRow(row); };
+}
+
+void TDBGridImport::setPagedTable(plat::PagedTable* table)
+{
+    if (table && !m_pagedModel) {
+        m_pagedModel = new plat::PagedTableModel(nullptr, this);
+        connect(m_pagedModel, &plat::PagedTableModel::editFailed, this,
+            [](const QString& message) { plat::Ui::instance().error(message); });
+        connect(m_pagedModel, &QAbstractItemModel::modelReset, this, [this] {
+            for (int c = 0; c < m_pagedModel->columnCount(); ++c)
+                setColumnWidth(c, std::clamp(holdWidth(fieldAt(c), fontMetrics()), 40, 400));
+            if (m_core.Optimized)
+                Optimize();
+        });
+    }
+    if (table)
+        m_core.setDataSet(nullptr);
+    m_core.setPagedTable(table);
+    QAbstractItemModel* wanted = table ? static_cast<QAbstractItemModel*>(m_pagedModel) : m_model;
+    if (m_pagedModel)
+        m_pagedModel->setTable(table);
+    if (model() != wanted) {
+        QItemSelectionModel* old = selectionModel();
+        setModel(wanted);
+        delete old;
+        connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { currentCellChanged(current); });
+    }
+    if (table && table->Active() && m_pagedModel->rowCount() > 0)
+        setCurrentIndex(
+            m_pagedModel->index(0, std::max(0, table->fieldIndex(m_core.SelectedFieldName))));
+}
+
+void TDBGridImport::pagedReset()
+{
+    if (!m_pagedModel || !pagedTable())
+        return;
+    // The rows again from the first, in the column the user stands in.
+    const int selected = pagedTable()->fieldIndex(m_core.SelectedFieldName);
+    const int column = std::max(0, selected >= 0 ? selected : currentIndex().column());
+    m_pagedModel->tableReset();
+    if (m_pagedModel->rowCount() > 0)
+        setCurrentIndex(m_pagedModel->index(0, std::min(column, m_pagedModel->columnCount() - 1)));
+    horizontalHeader()->viewport()->update();
+}
+
+plat::PagedTable* TDBGridImport::pagedTable() const
+{
+    return m_core.pagedTable();
+}
+
+void TDBGridImport::showPagedRow(int row)
+{
+    if (!m_pagedModel || !pagedTable())
+        return;
+    m_pagedModel->showRows(row + 1);
+    m_pagedModel->ensureRow(row);
+    const int column = std::max(0, currentIndex().column());
+    const QModelIndex index = m_pagedModel->index(row, column);
+    setCurrentIndex(index);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 TDBGridImport::~TDBGridImport()
@@ -265,6 +330,9 @@ TDBGridImport::~TDBGridImport()
 
 void TDBGridImport::dataSetChanged(plat::DataSet* dataSet)
 {
+    // A dataset given to the grid takes the place of a paged table.
+    if (dataSet && pagedTable())
+        setPagedTable(nullptr);
     m_model->setDataSet(m_attached ? dataSet : nullptr);
 }
 
@@ -276,6 +344,8 @@ void TDBGridImport::setAttached(bool attached)
 
 plat::Field* TDBGridImport::fieldAt(int column) const
 {
+    if (plat::PagedTable* t = pagedTable())
+        return t->field(column);
     return m_model->fieldAt(column);
 }
 
@@ -322,10 +392,11 @@ void TDBGridImport::guarded(const std::function<void()>& command)
 
 void TDBGridImport::Optimize()
 {
-    if (!m_core.isOpen())
+    const plat::PagedTable* paged = pagedTable();
+    if (!m_core.isOpen() && !(paged && paged->Active()))
         return;
     m_core.Optimized = true;
-    for (int c = 0; c < m_model->columnCount(); ++c)
+    for (int c = 0; c < model()->columnCount(); ++c)
         if (const plat::Field* f = fieldAt(c))
             setColumnWidth(c,
                 TDBGridImportCore::OptimizedWidth(TDBGridImportCore::GetTipoCampo(*f),
@@ -374,7 +445,7 @@ void TDBGridImport::ColumnButton(int column, const QPoint& globalPos)
     if (!fieldAt(column))
         return;
     const int row = std::max(0, currentIndex().row());
-    setCurrentIndex(m_model->index(row, column));
+    setCurrentIndex(model()->index(row, column));
     if (const plat::Field* f = fieldAt(column))
         m_core.SelectedFieldName = f->FieldName();
     m_core.ColFiltro = column;
@@ -652,6 +723,11 @@ void TDBGridImport::Script()
 
 void TDBGridImport::ExportCSV(const QString& fileName)
 {
+    if (plat::PagedTable* t = pagedTable()) {
+        if (t->Active())
+            exportPagedCsv(*t, fileName);
+        return;
+    }
     plat::DataSet* ds = dataSet();
     if (!ds || !ds->Active())
         return;
@@ -673,6 +749,32 @@ void TDBGridImport::ExportCSV(const QString& fileName)
         GridExports::ExportCSV(*ds, file, params.options());
     } catch (const plat::Abort&) {
         // Cancelled in the progress window: nothing was written, nothing to say.
+        return;
+    }
+    plat::Ui::openWrittenFile(file);
+}
+
+void TDBGridImport::exportPagedCsv(plat::PagedTable& table, const QString& fileName)
+{
+    QString file = fileName;
+    if (file.isEmpty()) {
+        plat::Ui::FileRequest request;
+        request.mode = plat::Ui::FileMode::Save;
+        request.filter = QStringLiteral("CSV files (*.csv)|*.CSV");
+        request.defaultExt = QStringLiteral("CSV");
+        file = plat::Ui::instance().chooseFile(request);
+        if (file.isEmpty())
+            return;
+    }
+    QStringList names;
+    for (const plat::FieldDef& d : table.fieldDefs())
+        names << d.name;
+    TCSVParams params(names, QApplication::activeWindow());
+    if (params.exec() != QDialog::Accepted)
+        return;
+    try {
+        GridExports::ExportCSV(table, file, params.options());
+    } catch (const plat::Abort&) {
         return;
     }
     plat::Ui::openWrittenFile(file);
@@ -773,8 +875,15 @@ void TDBGridImport::keyPressEvent(QKeyEvent* event)
 
 QModelIndex TDBGridImport::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    if (action == MoveEnd && (modifiers & Qt::ControlModifier))
-        m_model->fetchAll();
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier)) {
+        if (m_pagedModel && pagedTable())
+            guarded([this] {
+                m_pagedModel->showAll();
+                m_pagedModel->ensureRow(m_pagedModel->rowCount() - 1);
+            });
+        else
+            m_model->fetchAll();
+    }
     return QTableView::moveCursor(action, modifiers);
 }
 

@@ -26,6 +26,8 @@ class TCompleta_DLG;
 namespace plat {
 class DataSetModel;
 class Field;
+class PagedTable;
+class PagedTableModel;
 } // namespace plat
 
 class TDBGridImport : public QTableView {
@@ -46,6 +48,18 @@ public:
         QObject* Sender, plat::TColor& ColorFont, plat::TColor& ColorBk, int& ColIndex)>
         OnGetTitleCellColor;
     std::function<void(QObject* Sender)> CustomItemMenuClick;
+
+    // Shows a server table browsed a block at a time (not owned) in place of a dataset: rows
+    // are read as the view reaches them, a title click sorts on the server, the record count,
+    // go to record and the CSV export reach every row of the table. Null: back to the dataset.
+    void setPagedTable(plat::PagedTable* table);
+    plat::PagedTable* pagedTable() const;
+    plat::PagedTableModel* pagedModel() const { return m_pagedModel; }
+    // Makes row (0-based) of the paged table the current one, in view.
+    void showPagedRow(int row);
+    // After the paged table's order or filter changed: its rows again from the first, the
+    // current column kept.
+    void pagedReset();
 
     // False: the view shows nothing while the data source keeps its dataset (a run).
     void setAttached(bool attached);
@@ -120,9 +134,11 @@ private:
     void guarded(const std::function<void()>& command);
     QString fieldText(const plat::Field* field) const;
     void editMemo(plat::Field& field);
+    void exportPagedCsv(plat::PagedTable& table, const QString& fileName);
 
     TDBGridImportCore m_core;
     plat::DataSetModel* m_model = nullptr;
+    plat::PagedTableModel* m_pagedModel = nullptr;
     QPointer<QMenu> m_commandMenu;
     QPointer<QMenu> m_columnMenu;
     // The column fill, created on first use and kept beside the grid.

@@ -1,5 +1,6 @@
 #include "grid/ui/TExploreTable_Dlg.h"
 
+#include "endpoints/core/ImporterShared.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/TableViewer.h"
@@ -7,10 +8,14 @@
 #include "grid/core/TExploreTableCore.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TVerticalGrid.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
@@ -176,6 +181,10 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
     root->addLayout(lower);
 
     auto move = [this](void (plat::DataSet::*step)()) {
+        if (plat::PagedTable* t = DBGrid1->pagedTable(); t && t->Active()) {
+            movePaged(*t, step);
+            return;
+        }
         if (plat::DataSet* ds = DBGrid1->dataSet(); ds && ds->Active())
             (ds->*step)();
     };
@@ -207,6 +216,54 @@ TExploreTable_Dlg::~TExploreTable_Dlg()
 {
     // The grid lets go of the table before the table goes.
     DBGrid1->core().setDataSet(nullptr);
+    DBGrid1->setPagedTable(nullptr);
+}
+
+void TExploreTable_Dlg::movePaged(plat::PagedTable& table, void (plat::DataSet::*step)())
+{
+    const int current = std::max(0, DBGrid1->currentIndex().row());
+    int row = 0;
+    try {
+        if (step == &plat::DataSet::Last)
+            row = table.count() - 1;
+        else if (step == &plat::DataSet::Next)
+            row = std::min(current + 1, std::max(0, table.count() - 1));
+        else if (step == &plat::DataSet::Prior)
+            row = std::max(0, current - 1);
+        if (row >= 0)
+            DBGrid1->showPagedRow(row);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().error(e.message());
+    }
+}
+
+bool TExploreTable_Dlg::openPaged(plat::Connection& source, const QString& table)
+{
+    // A database only this process's connection sees cannot be read by a second one.
+    const QString database = source.paramValue(QStringLiteral("Database")).trimmed();
+    if (source.driver().kind == plat::DriverKind::SQLite
+        && (database.isEmpty() || database.startsWith(QLatin1String(":memory"))
+            || database.startsWith(QLatin1String("file::memory"))))
+        return false;
+    // A connection of the viewer's own: the endpoint may close or replace its own while the
+    // viewer is open.
+    auto connection = std::make_unique<plat::Connection>();
+    connection->setDriverName(source.DriverName());
+    connection->setParams(source.Params());
+    auto paged = std::make_unique<plat::PagedTable>(*connection, table);
+    paged->setBlockRows(plat::PagedTable::settingBlockRows());
+    paged->setWindowRows(plat::PagedTable::settingWindowRows());
+    try {
+        connection->Open();
+        paged->Open();
+    } catch (const plat::DatabaseError&) {
+        // Read whole through the endpoint, as without paging.
+        return false;
+    }
+    DBGrid1->setPagedTable(paged.get());
+    m_paged = std::move(paged);
+    m_pagedConnection = std::move(connection);
+    return true;
 }
 
 bool TExploreTable_Dlg::OpenFrom(TImporter& importer, const QString& table)
@@ -217,6 +274,7 @@ bool TExploreTable_Dlg::OpenFrom(TImporter& importer, const QString& table)
     viewer.table = m_table.get();
     viewer.source = &DBGrid1->core();
     viewer.label = m_label.get();
+    viewer.openPaged = [this](plat::Connection& c, const QString& t) { return openPaged(c, t); };
     return importer.OpenTable(table, &viewer, -1, true);
 }
 
@@ -233,6 +291,11 @@ void TExploreTable_Dlg::showEvent(QShowEvent* event)
         DBGrid1->core().Importer = ImportManager->GetImporterOrg()
             ? ImportManager->GetImporterOrg()
             : ImportManager->GetImporterDest();
+    if (plat::PagedTable* t = DBGrid1->pagedTable(); t && !FieldToSelect.isEmpty()) {
+        const int column = t->fieldIndex(FieldToSelect);
+        if (column >= 0)
+            DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, column));
+    }
     if (ds && ds->Active() && !FieldToSelect.isEmpty())
         if (plat::Field* f = ds->FindField(FieldToSelect)) {
             const int column = DBGrid1->dataModel()->columnOf(f);
@@ -275,10 +338,90 @@ void TExploreTable_Dlg::DBGrid1ColEnter()
 
 void TExploreTable_Dlg::SearchBox1Change()
 {
-    plat::DataSet* ds = DBGrid1->dataSet();
     const plat::Field* f = DBGrid1->SelectedField();
+    if (m_paged && f && DBGrid1->pagedTable()) {
+        searchPaged(*f, currentSearch(*f));
+        return;
+    }
+    plat::DataSet* ds = DBGrid1->dataSet();
     if (!ds || !ds->Active() || !f)
         return;
+    const explore::Search search = currentSearch(*f);
+    try {
+        explore::ApplySearch(*ds, f->FieldName(), search);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().warn(e.message());
+    }
+}
+
+void TExploreTable_Dlg::searchPaged(const plat::Field& field, const explore::Search& search)
+{
+    plat::PagedTable& table = *m_paged;
+    const QString name = field.FieldName();
+    try {
+        if (!explore::FilterText(name, search)) {
+            if (!table.where().isEmpty()) {
+                table.setWhere(QString());
+                DBGrid1->pagedReset();
+            }
+            return;
+        }
+        const auto server = explore::ServerCondition(table.connection().driver().kind,
+            plat::quoteIdentifier(table.connection().DriverName(), name), search);
+        if (server) {
+            table.setWhere(server->condition, server->params);
+            DBGrid1->pagedReset();
+            return;
+        }
+        // The server would keep other rows than the search in memory: the table is read
+        // whole (with progress and Cancel) and filtered in memory from now on.
+        if (!readWhole())
+            return;
+        explore::ApplySearch(*m_table, name, search);
+    } catch (const plat::Error& e) {
+        plat::Ui::instance().warn(e.message());
+    }
+}
+
+bool TExploreTable_Dlg::readWhole()
+{
+    plat::PagedTable& table = *m_paged;
+    // The query goes before the connection it reads through.
+    auto q = std::make_unique<plat::Query>(&table.connection());
+    q->setFirstBlock(importer::kFirstBlock);
+    q->Open(QStringLiteral("SELECT * FROM ") + table.table());
+    const QString sort = table.sort();
+    DBGrid1->setPagedTable(nullptr);
+    const bool read = importer::fillInBlocks(
+        *q, *m_table, table.table(), [this] { DBGrid1->core().setDataSet(m_table.get()); });
+    q.reset();
+    if (!read) {
+        DBGrid1->core().setDataSet(nullptr);
+        DBGrid1->setPagedTable(m_paged.get());
+        return false;
+    }
+    // Edits kept for the paged rows stay with their rows, as the memory table's own.
+    const QString keys = table.keyFields().join(u';');
+    table.forEachEdit([&](const QVariantList& key, const std::map<int, QVariant>& values) {
+        if (!m_table->Locate(keys, key.size() == 1 ? key.first() : QVariant(key)))
+            return;
+        m_table->Edit();
+        for (const auto& [col, v] : values)
+            m_table->Fields(col)->setValue(v);
+        m_table->Post();
+    });
+    if (!sort.isEmpty())
+        m_table->setIndexFieldNames(sort);
+    m_table->First();
+    m_paged.reset();
+    m_pagedConnection.reset();
+    DBGrid1->core().setDataSet(m_table.get());
+    return true;
+}
+
+explore::Search TExploreTable_Dlg::currentSearch(const plat::Field& field) const
+{
+    const plat::Field* f = &field;
     explore::Search search;
     search.category = TDBGridImportCore::GetTipoCampo(*f);
     search.partialKey = CheckBox1->isChecked();
@@ -290,11 +433,7 @@ void TExploreTable_Dlg::SearchBox1Change()
         : ComboBox3->currentData().toString();
     search.date = DateTimePicker1->date();
     search.trueTicked = CheckBox2->isChecked();
-    try {
-        explore::ApplySearch(*ds, f->FieldName(), search);
-    } catch (const plat::Error& e) {
-        plat::Ui::instance().warn(e.message());
-    }
+    return search;
 }
 
 void TExploreTable_Dlg::Button2Click()

@@ -27,9 +27,16 @@ class TImporter;
 class TImportManager;
 class StatusSink;
 
+namespace explore {
+struct Search;
+}
+
 namespace plat {
+class Field;
+class Connection;
 class DataSet;
 class MemTable;
+class PagedTable;
 }
 
 class TExploreTable_Dlg : public QDialog {
@@ -44,6 +51,12 @@ public:
     // Reads table of importer into the viewer (labelled as the endpoint labels it); false
     // when nothing was read.
     bool OpenFrom(TImporter& importer, const QString& table);
+    // Shows a whole database table a block at a time from the server, through a connection
+    // of the viewer's own with source's settings; false when it cannot (an in-memory SQLite
+    // database, a failed open): the table is then read into the viewer's own table.
+    bool openPaged(plat::Connection& source, const QString& table);
+    // The table shown a block at a time (null when none).
+    plat::PagedTable* Paged() const { return m_paged.get(); }
     // Shows dataSet (not owned) instead of the viewer's own table.
     void ShowDataSet(plat::DataSet* dataSet);
 
@@ -81,7 +94,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    explore::Search currentSearch(const plat::Field& field) const;
+    void searchPaged(const plat::Field& field, const explore::Search& search);
+    // The paged table read whole into the viewer's own table, shown from now on; false when
+    // the user cancelled (the paged table stays).
+    bool readWhole();
+    void movePaged(plat::PagedTable& table, void (plat::DataSet::*step)());
+
     std::unique_ptr<plat::MemTable> m_table;
+    std::unique_ptr<plat::Connection> m_pagedConnection;
+    std::unique_ptr<plat::PagedTable> m_paged;
     std::unique_ptr<StatusSink> m_label;
     QString m_lastField;
 };
