@@ -58,14 +58,17 @@ protected:
         for (const char* f : { "ID", "NOME", "QTA", "NOTA" })
             copy(f, f);
     }
-    // A run into dest that opens the origin itself, through sessions sessions.
-    void runInto(const ScratchTable& dest, int sessions)
+    // A run into dest that opens the origin itself, through sessions sessions; setting runs
+    // on the destination's connection before it.
+    void runInto(const ScratchTable& dest, int sessions, const QString& setting = {})
     {
         batchsessions::Sessions = sessions;
         org.kind("CSV,TXT");
         org.imp.PathDatabase = dir.path();
         org.imp.TableName = qs("ORIGINE.CSV");
         openDest(dest);
+        if (!setting.isEmpty())
+            this->dest.imp.Connection->ExecSQL(setting);
         log.ClearR();
         pm.Importa(false, false, nullptr);
         ASSERT_TRUE(tookBatch()) << text().toStdString();
@@ -110,6 +113,42 @@ TEST_P(Sessions, StoreWhatOneSessionStores)
     EXPECT_EQ(pm.LastRunCounts.inserted, counts.inserted);
     EXPECT_EQ(pm.LastRunCounts.processed, counts.processed);
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+// A time zone set on the run's connection holds for every session: the date-times of the
+// origin, which carry no zone, are the same instants as one session stores.
+TEST_P(Sessions, EverySessionTakesTheFirstSessionsSettings)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    const bool pg = qstrcmp(GetParam().server, "PG") == 0;
+    const char* columns
+        = pg ? "ID INTEGER, S TIMESTAMP WITH TIME ZONE" : "ID INTEGER, S TIMESTAMP NULL";
+    auto viaSessions = table(columns);
+    auto viaOne = table(columns);
+    QByteArray csv = "ID;S\r\n";
+    for (int i = 1; i <= 3000; ++i)
+        csv += QByteArray::number(i) + ";2024-03-04 " + QByteArray::number(10 + i % 12)
+            + ":20:30\r\n";
+    writeFile("origine.csv", csv);
+    copy("ID", "ID");
+    copy("S", "S");
+    const QString zone = pg ? qs("SET TIME ZONE 'Asia/Tokyo'") : qs("SET time_zone = '+09:00'");
+    runInto(*viaSessions, 4, zone);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_TRUE(several()) << text().toStdString();
+    runInto(*viaOne, 1, zone);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    // Read back as seconds since the epoch: the instants, whatever zone reads them.
+    const char* instant = pg ? "ID, EXTRACT(EPOCH FROM S)" : "ID, UNIX_TIMESTAMP(S)";
+    const QStringList stored = rowsOf(*viaSessions, instant);
+    EXPECT_EQ(stored.size(), 3000);
+    EXPECT_EQ(
+        stored.join(qs(" ")).toStdString(), rowsOf(*viaOne, instant).join(qs(" ")).toStdString());
+    // 10:20:30 in Tokyo is 01:20:30 UTC.
+    EXPECT_TRUE(stored.value(11).endsWith(qs("|1709515230"))
+        || stored.value(11).endsWith(qs("|1709515230.000000")))
+        << stored.value(11).toStdString();
 }
 
 // A block the database refuses: the whole blocks before it stay (those one session leaves),

@@ -44,7 +44,7 @@ struct Start {
 inline int Sessions = 0;
 
 // The bytes of the blocks one session sends in one transaction (at least).
-inline size_t ChunkBytes = size_t(4) << 20;
+inline size_t ChunkBytes = size_t(2) << 20;
 
 // The sessions asked for: Sessions, or the client's cores (at most 8) when 0.
 int wanted();

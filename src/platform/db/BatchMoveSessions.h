@@ -38,7 +38,7 @@ public:
     BatchMoveSessionsWriter& operator=(const BatchMoveSessionsWriter&) = delete;
 
     // A chunk ends at the end of the first block after it holds this many bytes.
-    size_t ChunkBytes = size_t(4) << 20;
+    size_t ChunkBytes = size_t(2) << 20;
     // On the move's thread, as chunks commit: the number of the last row committed (of the
     // rows read) and the rows committed so far.
     std::function<void(qint64 lastRow, qint64 rows)> OnCommitted;
