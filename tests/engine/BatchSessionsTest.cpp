@@ -5,6 +5,7 @@
 
 #include "BothPaths.h"
 
+#include "endpoints/core/ProgressSink.h"
 #include "engine/core/BatchRun.h"
 #include "engine/core/BatchSessions.h"
 #include "project/core/LookupRuleParams.h"
@@ -149,6 +150,49 @@ TEST_P(Sessions, EverySessionTakesTheFirstSessionsSettings)
     EXPECT_TRUE(stored.value(11).endsWith(qs("|1709515230"))
         || stored.value(11).endsWith(qs("|1709515230.000000")))
         << stored.value(11).toStdString();
+}
+
+// The stop button pressed at the tenth progress step (the 2000th record).
+struct StopAtProgress : ProgressSink {
+    explicit StopAtProgress(TImportManager& pm)
+        : pm(pm)
+    {
+    }
+    void setRange(int, int) override { }
+    void setPosition(int position) override
+    {
+        if (position == 10)
+            pm.ClickFerma();
+    }
+    void setVisible(bool) override { }
+    TImportManager& pm;
+};
+
+// A stop: every record read is committed, in order; the summary's counts are what is stored
+// and the log names the last record committed.
+TEST_P(Sessions, AStopCommitsWhatWasReadAndCountsIt)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table(kColumns);
+    writeFile("origine.csv", originCsv(5000));
+    copies();
+    StopAtProgress stopper(pm);
+    pm.ProgressBarMove = &stopper;
+    runInto(*t, 4);
+    pm.ProgressBarMove = nullptr;
+    EXPECT_TRUE(several()) << text().toStdString();
+    EXPECT_EQ(pm.RunError, qs("[P1] Importazione interrotta dopo il record 2000 di 5000"));
+    const QStringList ids = t->column("ID", "ID");
+    ASSERT_EQ(ids.size(), 2000);
+    EXPECT_EQ(ids.back(), qs("2000"));
+    EXPECT_TRUE(
+        lines().contains(qs("[P1] Importazione interrotta: record scritti e confermati 2000")))
+        << text().toStdString();
+    EXPECT_TRUE(lines().contains(
+        qs("P1 Elaborati:2000 Importare n.2000 Updating:0 deleting:0 discarded:0")))
+        << text().toStdString();
+    EXPECT_EQ(lastCommitted(), std::make_pair(qint64(2000), qint64(2000)));
 }
 
 // A block the database refuses: the whole blocks before it stay (those one session leaves),
