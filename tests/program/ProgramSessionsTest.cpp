@@ -83,7 +83,7 @@ QString writeProject(
     for (const char* field : { "ID", "NOME", "CITTA" })
         pm.AddRegola(qs(field), qs(field), QString(), false);
     pm.SaveCurImport(qs("Clienti"));
-    const QString project = folder + qs("/sessioni.tsp");
+    QString project = folder + qs("/sessioni.tsp");
     pm.SetProjectFileName(project);
     if (!pm.Save(false, true))
         throw plat::Error(qs("the project could not be saved"));
