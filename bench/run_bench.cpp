@@ -22,7 +22,8 @@
 //             tool also runs as several processes at once on as many parts of the file
 //             (CALPURNA_BENCH_TOOL_PARTS, by default 4), the rows each part's lines; the
 //             batch path writes through as many sessions (CALPURNA_BENCH_SESSIONS sets
-//             another number, 1 the one session of a table with a key).
+//             another number, 1 the one session of a table with a key;
+//             CALPURNA_BENCH_CHUNK_KB the bytes one session sends per transaction).
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE [project]
 //            (one run)
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE project FILE
@@ -390,6 +391,10 @@ int main(int argc, char** argv)
         batchsessions::Sessions = qEnvironmentVariableIsEmpty(sessions)
             ? 4
             : std::max(1, qEnvironmentVariableIntValue(sessions));
+        if (!qEnvironmentVariableIsEmpty("CALPURNA_BENCH_CHUNK_KB"))
+            batchsessions::ChunkBytes
+                = size_t(std::max(1, qEnvironmentVariableIntValue("CALPURNA_BENCH_CHUNK_KB")))
+                << 10;
         return runPhase(std::strcmp(argv[2], "batch") == 0, *d, QString::fromLocal8Bit(argv[4]),
             QString::fromLocal8Bit(argv[5]), *p,
             argc == 8 ? QString::fromLocal8Bit(argv[7]) : QString());
