@@ -20,7 +20,10 @@
 //             hold whole numbers only), the expression of "mixed" on the first column into the
 //             last but one, the fixed value into the last. For PostgreSQL and MariaDB the
 //             tool also runs as several processes at once on as many parts of the file
-//             (CALPURNA_BENCH_TOOL_PARTS, by default 4), the rows each part's lines.
+//             (CALPURNA_BENCH_TOOL_PARTS, by default 4), the rows each part's lines; the
+//             batch path writes through as many sessions (CALPURNA_BENCH_SESSIONS sets
+//             another number, 1 the one session of a table with a key;
+//             CALPURNA_BENCH_CHUNK_KB the bytes one session sends per transaction).
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE [project]
 //            (one run)
 //        run_bench --phase loop|batch SQLite|PostgreSQL|MariaDB FOLDER TABLE project FILE
@@ -28,6 +31,8 @@
 //             line names them, each copied into the table's column of its name)
 //        run_bench --make FOLDER [rows]   (writes FOLDER/DATA.CSV only, for a profiler's run)
 #include "BenchSupport.h"
+
+#include "engine/core/BatchSessions.h"
 
 #include "platform/rtl/FormatSettings.h"
 #include "project/core/RunRuleParams.h"
@@ -378,6 +383,18 @@ int main(int argc, char** argv)
         const Project* p = projectNamed(argc >= 7 ? argv[6] : "plain");
         if (!d || !p)
             return 2;
+        // The batch path writes through as many sessions as the tool runs processes
+        // (CALPURNA_BENCH_SESSIONS, else CALPURNA_BENCH_TOOL_PARTS, else 4).
+        const char* sessions = qEnvironmentVariableIsEmpty("CALPURNA_BENCH_SESSIONS")
+            ? "CALPURNA_BENCH_TOOL_PARTS"
+            : "CALPURNA_BENCH_SESSIONS";
+        batchsessions::Sessions = qEnvironmentVariableIsEmpty(sessions)
+            ? 4
+            : std::max(1, qEnvironmentVariableIntValue(sessions));
+        if (!qEnvironmentVariableIsEmpty("CALPURNA_BENCH_CHUNK_KB"))
+            batchsessions::ChunkBytes
+                = size_t(std::max(1, qEnvironmentVariableIntValue("CALPURNA_BENCH_CHUNK_KB")))
+                << 10;
         return runPhase(std::strcmp(argv[2], "batch") == 0, *d, QString::fromLocal8Bit(argv[4]),
             QString::fromLocal8Bit(argv[5]), *p,
             argc == 8 ? QString::fromLocal8Bit(argv[7]) : QString());

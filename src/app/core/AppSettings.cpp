@@ -27,6 +27,8 @@ AppSettings AppSettings::read(const QString& fileName)
     s.OpenRecent = ini.ReadBool(kMain, QStringLiteral("OpenRecent"), defaults.OpenRecent);
     s.DriverSQL = ini.ReadString(kMain, QStringLiteral("Driver_SQL"), defaults.DriverSQL);
     s.MaxThread = ini.ReadInteger(kThread, QStringLiteral("MAX"), defaults.MaxThread);
+    s.BatchSessions = ini.ReadInteger(
+        QStringLiteral("Batch"), QStringLiteral("Sessions"), defaults.BatchSessions);
     return s;
 }
 

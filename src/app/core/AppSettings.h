@@ -11,6 +11,7 @@
 //   [Main] OpenRecent  true                    read at start (then not used)
 //   [Main] Driver_SQL  the dialect list        read by the schema tools; set by hand
 //   [Thread] MAX       30                      read at start; set by hand
+//   [Batch] Sessions   0 (from the cores)      read at start; set by hand
 
 #include <QString>
 
@@ -23,6 +24,8 @@ struct AppSettings {
     QString DriverSQL
         = QStringLiteral("FB,Ora,MSSQL,SQLLite,IB,MYSQL,MDB,MSAC,IF,DB2,Mongo,PG,SYB,TR");
     int MaxThread = 30;
+    // Sessions the batch run writes one table through at once; 0: from the client's cores.
+    int BatchSessions = 0;
 
     // lotrax.ini in the user data folder as the environment names it now.
     static QString fileName();

@@ -1,6 +1,7 @@
 #include "app/core/AppShell.h"
 
 #include "app/core/InstallationKeys.h"
+#include "engine/core/BatchSessions.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/FolderMoveLog.h"
@@ -67,5 +68,6 @@ void AppShell::bindManager(TImportManager& manager) const
         destinazione = RowCipher::decode(origine);
     };
     manager.MaxThread = m_settings.MaxThread;
+    batchsessions::Sessions = m_settings.BatchSessions;
     manager.HasCommandLineParams = m_commandLine.hasArguments();
 }

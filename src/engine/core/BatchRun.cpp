@@ -6,6 +6,7 @@
 // field then holds, so the two paths cannot drift apart.
 
 #include "engine/core/BatchRun.h"
+#include "engine/core/BatchSessions.h"
 
 #include "endpoints/core/ProjectLink.h"
 
@@ -661,6 +662,7 @@ plat::Connection* BatchRun::takeTransaction(TFDBatchMoveDataSetWriterQV& writer,
     plat::Connection* connection = destImp ? destImp->GetConnection() : nullptr;
     if (connection && !connection->Connected())
         connection = nullptr;
+    m_startedInTransaction = false;
 
     // The destination emptied before the move is made final with the first block, never
     // without one: the writer takes the run's open transaction over.
@@ -669,8 +671,10 @@ plat::Connection* BatchRun::takeTransaction(TFDBatchMoveDataSetWriterQV& writer,
         && destImp->EmptiedTransaction == connection->transactionSerial())
         writer.OpeningWrites
             = [connection, sql = destImp->EmptiedInTransaction] { connection->ExecSQL(sql); };
-    else if (connection && connection->InTransaction())
+    else if (connection && connection->InTransaction()) {
+        m_startedInTransaction = true;
         connection->Commit();
+    }
     return connection;
 }
 
@@ -715,9 +719,14 @@ void BatchRun::chooseBulkTarget(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV
     auto* query = dynamic_cast<plat::Query*>(dest);
     // The discard test looks for keys among the destination's rows, those the run inserts
     // included, so those inserts go through the destination dataset.
+    const batchsessions::Start sessions { m_phase, query ? query->updateTable() : QString(), update,
+        m_startedInTransaction, bool(writer.OpeningWrites) };
     if (update || !connection || !query || !query->Updatable() || !destImp
-        || readsDestinationRows())
+        || readsDestinationRows()) {
+        if (connection && query && (update || readsDestinationRows()))
+            batchsessions::tellOneSession(pm, *connection, sessions);
         return;
+    }
     QStringList columns;
     bool bulk = true;
     QStringList written;
@@ -746,8 +755,7 @@ void BatchRun::chooseBulkTarget(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV
         columns << f->FieldName();
     }
     if (bulk && !columns.isEmpty())
-        writer.SetBulkTarget(
-            std::make_unique<plat::BatchMoveSQLWriter>(*connection, query->updateTable()), columns);
+        writer.SetBulkTarget(batchsessions::tableWriter(pm, *connection, sessions), columns);
 }
 
 // The field copies: each item's field of the composed record, and how its value is made (an

@@ -150,6 +150,8 @@ private:
     // The destination's connection when it is open (else null); its open transaction is
     // handed to the writer or committed.
     plat::Connection* takeTransaction(TFDBatchMoveDataSetWriterQV& writer, TImporter* destImp);
+    // The connection was inside a transaction of its own (not the emptying's) at the start.
+    bool m_startedInTransaction = false;
     // The mode of the move; true when the mode leaves nothing to write.
     static bool setMode(plat::BatchMove& bm, bool update, int updateType, bool append);
     void connectEvents(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV& writer, bool update,

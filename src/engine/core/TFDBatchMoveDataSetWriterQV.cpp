@@ -579,6 +579,7 @@ void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
     if (m_target && !m_hold) {
         m_target->rollbackBlock();
         m_targetJob.blockInserted = 0;
+        takeTargetCounts();
         commitTransaction();
         return;
     }
@@ -615,8 +616,18 @@ void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
     commitTransaction();
 }
 
+void TFDBatchMoveDataSetWriterQV::takeTargetCounts() noexcept
+{
+    if (m_target && m_target->committedRows() >= 0) {
+        CommittedRows = m_target->committedRows();
+        FailedBlockFirstRow = m_target->failedBlockFirstRow();
+    }
+}
+
 void TFDBatchMoveDataSetWriterQV::finishMove()
 {
+    if (m_target && !m_hold)
+        m_target->finishMove();
     if (HoldsBlocks())
         makeFinal();
     // The move went to its end: the opening writes are final even when it wrote no block.
@@ -628,5 +639,6 @@ void TFDBatchMoveDataSetWriterQV::close()
     cancelRecord();
     if (m_target)
         m_target->close();
+    takeTargetCounts();
     commitTransaction();
 }

@@ -60,7 +60,7 @@ public:
     void SetBulkTarget(std::unique_ptr<plat::BatchMoveWriter> target, const QStringList& columns);
     bool Bulk() const { return m_target != nullptr; }
     // Bulk mode with blocks held back until the commit (known once the move has opened it).
-    bool HoldsBlocks() const { return m_target && m_hold; }
+    bool HoldsBlocks() const { return m_target && (m_hold || m_target->committedRows() >= 0); }
     // In bulk mode: the row's values are those the record would hold, unchanged (every value
     // of the move is the plain value of one field of the destination's type), so they go to
     // the table as they are and no record is composed. A column that no field of the move
@@ -150,6 +150,8 @@ private:
     void makeFinal();
     void replay(bool withOpenBlock);
     void clearKept();
+    // A table writer that commits the blocks it took later (several sessions): its counts.
+    void takeTargetCounts() noexcept;
 
     plat::DataSet& m_dataSet;
     plat::BatchMoveJob* m_job = nullptr;

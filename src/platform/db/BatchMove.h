@@ -146,6 +146,11 @@ public:
     // still fail: a writer that holds committed blocks back makes them final here.
     virtual void finishMove() { }
     virtual void close() { }
+    // A writer that commits the blocks it has taken later, elsewhere (several sessions): the
+    // rows committed so far, and after a failure the first row of the block the database
+    // refused (0: none). -1 from a writer that commits each block as it ends.
+    virtual qint64 committedRows() const { return -1; }
+    virtual qint64 failedBlockFirstRow() const { return 0; }
 };
 
 // What a writer needs to know of the running move.
@@ -172,6 +177,8 @@ public:
     // A writer that writes through a job of its own (a bulk target) reports the rows that job
     // refuses as the refused rows of outer's move.
     void reportFailedRowsTo(const BatchMoveJob& outer) { m_failedRow = outer.m_failedRow; }
+    // The same into row (a job of a writer's own thread, whose refused row its owner reports).
+    void reportFailedRowsTo(qint64* row) { m_failedRow = row; }
 
 private:
     friend class BatchMove;

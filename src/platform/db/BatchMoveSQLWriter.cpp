@@ -512,6 +512,11 @@ void BatchMoveSQLWriter::commitBlock()
         m_connection.ExecSQL(QStringLiteral("RELEASE SAVEPOINT calpurna_bm_block"));
 }
 
+void BatchMoveSQLWriter::sendBlock()
+{
+    m_path->flush();
+}
+
 void BatchMoveSQLWriter::rollbackBlock() noexcept
 {
     if (m_path)

@@ -55,6 +55,9 @@ public:
     void commitBlock() override;
     void rollbackBlock() noexcept override;
     void close() override;
+    // Sends what the open block still holds, refused rows reported, without committing it
+    // (commitBlock then only commits).
+    void sendBlock();
 
     // The path in use, for logs and tests: "sqlite3", "copy", "load-data", "multi-row",
     // "prepared", "keyed" (MariaDB's "load-data" turns into "multi-row" when the server

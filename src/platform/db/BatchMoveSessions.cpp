@@ -1,0 +1,693 @@
+#include "platform/db/BatchMoveSessions.h"
+
+#include "platform/db/BatchMoveSQLWriter.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/rtl/Error.h"
+
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+constexpr qint32 kNullCell = -1;
+constexpr qint32 kValueCell = -2;
+
+// A cell of a kept row: a text at offset of its size in the chunk's text, null, or the value
+// at offset in the chunk's values.
+struct KeptCell {
+    quint32 offset;
+    qint32 size;
+};
+
+// A statement that gives a new session one of the first session's settings.
+struct Setting {
+    QString sql;
+    QVariantList values;
+};
+
+std::vector<Setting> sessionSettings(Connection& first)
+{
+    std::vector<Setting> out;
+    switch (first.driver().kind) {
+    case DriverKind::PostgreSQL: {
+        const QList<QVariantList> rows
+            = first.queryRows(QStringLiteral("SELECT current_setting('client_encoding'), "
+                                             "current_setting('DateStyle'), "
+                                             "current_setting('TimeZone'), "
+                                             "current_setting('search_path'), "
+                                             "current_setting('IntervalStyle')"));
+        if (!rows.isEmpty())
+            out.push_back({ QStringLiteral("SELECT set_config('client_encoding', ?, false), "
+                                           "set_config('DateStyle', ?, false), "
+                                           "set_config('TimeZone', ?, false), "
+                                           "set_config('search_path', ?, false), "
+                                           "set_config('IntervalStyle', ?, false)"),
+                rows.front() });
+        break;
+    }
+    case DriverKind::MySQL: {
+        const QList<QVariantList> rows = first.queryRows(
+            QStringLiteral("SELECT @@SESSION.character_set_client, "
+                           "@@SESSION.character_set_connection, @@SESSION.collation_connection, "
+                           "@@SESSION.time_zone, @@SESSION.sql_mode"));
+        if (!rows.isEmpty())
+            out.push_back({ QStringLiteral("SET SESSION character_set_client = ?, "
+                                           "character_set_connection = ?, "
+                                           "collation_connection = ?, time_zone = ?, sql_mode = ?"),
+                rows.front() });
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+// New sessions open one at a time: the driver's and the settings' first use is not made
+// from several threads at once.
+std::mutex& openingMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+struct BatchMoveSessionsWriter::Chunk {
+    qint64 seq = 0;
+    std::vector<KeptCell> kept;
+    std::string text;
+    std::vector<QVariant> values;
+    std::vector<qint64> rowNos;
+    // The end (in rows) and the first row of each whole block.
+    std::vector<size_t> blockEnds;
+    std::vector<qint64> blockFirst;
+
+    size_t bytes() const
+    {
+        return text.size() + kept.size() * sizeof(KeptCell) + values.size() * sizeof(QVariant);
+    }
+};
+
+struct BatchMoveSessionsWriter::Shared {
+    static constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+
+    // Set before the sessions start, read-only afterwards.
+    QString driver;
+    QStringList params;
+    QString table;
+    QStringList fields;
+    int commitCount = 200;
+    std::vector<Setting> settings;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Chunk>> queue;
+    // Chunks handed over and not yet done (committed, refused or dropped).
+    int outstanding = 0;
+    int opened = 0;
+    int reported = 0;
+    QString openFailure;
+    bool closing = false;
+    // Sessions drop what they have not committed and end (the move went away unsettled).
+    bool abandon = false;
+    qint64 nextSeq = 0;
+    qint64 committedSeq = 0;
+    qint64 committedRows = 0;
+    qint64 lastRow = 0;
+    qint64 failedSeq = kNone;
+    QString failure;
+    QString failedStatement;
+    qint64 failedRow = 0;
+    qint64 failedBlockFirst = 0;
+    std::vector<std::thread> threads;
+
+    // One session's life, on its thread.
+    void run();
+    void writeRows(BatchMoveSQLWriter& w, const Chunk& c, size_t from, size_t to) const;
+    void done()
+    {
+        --outstanding;
+        changed.notify_all();
+    }
+};
+
+void BatchMoveSessionsWriter::Shared::writeRows(
+    BatchMoveSQLWriter& w, const Chunk& c, size_t from, size_t to) const
+{
+    const size_t columns = size_t(fields.size());
+    std::vector<BatchCell> cells(columns);
+    std::vector<const BatchCell*> ptrs(columns);
+    for (size_t i = 0; i < columns; ++i)
+        ptrs[i] = &cells[i];
+    for (size_t row = from; row < to; ++row) {
+        for (size_t i = 0; i < columns; ++i) {
+            const KeptCell& k = c.kept[row * columns + i];
+            BatchCell& cell = cells[i];
+            cell.text = nullptr;
+            cell.size = 0;
+            if (cell.value.isValid())
+                cell.value = QVariant();
+            if (k.size == kNullCell) {
+                cell.kind = BatchCell::Null;
+            } else if (k.size == kValueCell) {
+                cell.kind = BatchCell::Value;
+                cell.value = c.values[k.offset];
+            } else {
+                cell.kind = BatchCell::Text;
+                cell.text = c.text.data() + k.offset;
+                cell.size = k.size;
+            }
+        }
+        w.writeRow(ptrs.data(), c.rowNos[row]);
+    }
+}
+
+void BatchMoveSessionsWriter::Shared::run()
+{
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<BatchMoveSQLWriter> writer;
+    BatchMoveJob job;
+    qint64 refusedRow = 0;
+    try {
+        const std::lock_guard<std::mutex> opening(openingMutex());
+        connection = std::make_unique<Connection>();
+        connection->setDriverName(driver);
+        connection->setParams(params);
+        connection->Open();
+        for (const Setting& s : settings)
+            connection->queryRows(s.sql, s.values);
+        job.fieldNames = fields;
+        job.mode = BatchMoveMode::dmAppend;
+        job.commitCount = commitCount;
+        job.reportFailedRowsTo(&refusedRow);
+        writer = std::make_unique<BatchMoveSQLWriter>(*connection, table);
+        writer->open(job);
+    } catch (const std::exception& e) {
+        writer.reset();
+        connection.reset();
+        const std::lock_guard<std::mutex> l(mutex);
+        ++reported;
+        if (openFailure.isEmpty())
+            openFailure = QString::fromUtf8(e.what());
+        changed.notify_all();
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> l(mutex);
+        ++opened;
+        ++reported;
+        changed.notify_all();
+    }
+
+    for (;;) {
+        std::unique_ptr<Chunk> chunk;
+        {
+            std::unique_lock<std::mutex> l(mutex);
+            changed.wait(l, [&] { return closing || !queue.empty(); });
+            if (queue.empty())
+                break;
+            chunk = std::move(queue.front());
+            queue.pop_front();
+            if (chunk->seq > failedSeq || abandon) {
+                done();
+                continue;
+            }
+        }
+        const size_t rows = chunk->rowNos.size();
+        bool sent = false;
+        try {
+            writer->beginBlock();
+            writeRows(*writer, *chunk, 0, rows);
+            writer->sendBlock();
+            sent = true;
+        } catch (const std::exception&) {
+            writer->rollbackBlock();
+        }
+        {
+            std::unique_lock<std::mutex> l(mutex);
+            changed.wait(l, [&] {
+                return committedSeq == chunk->seq - 1 || failedSeq < chunk->seq || abandon;
+            });
+            if (failedSeq < chunk->seq || abandon) {
+                l.unlock();
+                if (sent)
+                    writer->rollbackBlock();
+                l.lock();
+                done();
+                continue;
+            }
+        }
+        // Every earlier chunk is committed: this one's turn.
+        if (sent) {
+            try {
+                writer->commitBlock();
+                const std::lock_guard<std::mutex> l(mutex);
+                committedSeq = chunk->seq;
+                committedRows += qint64(rows);
+                lastRow = chunk->rowNos.back();
+                done();
+                continue;
+            } catch (const std::exception&) {
+                writer->rollbackBlock();
+            }
+        }
+        // Refused: block by block, each committed, up to the block refused again.
+        size_t from = 0;
+        bool failed = false;
+        for (size_t b = 0; b < chunk->blockEnds.size() && !failed; ++b) {
+            const size_t to = chunk->blockEnds[b];
+            refusedRow = 0;
+            try {
+                writer->beginBlock();
+                writeRows(*writer, *chunk, from, to);
+                writer->commitBlock();
+                const std::lock_guard<std::mutex> l(mutex);
+                committedRows += qint64(to - from);
+                if (to > from)
+                    lastRow = chunk->rowNos[to - 1];
+                changed.notify_all();
+            } catch (const std::exception& e) {
+                writer->rollbackBlock();
+                const auto* db = dynamic_cast<const DatabaseError*>(&e);
+                const std::lock_guard<std::mutex> l(mutex);
+                failed = true;
+                failedSeq = chunk->seq;
+                failure = QString::fromUtf8(e.what());
+                if (const auto* err = dynamic_cast<const Error*>(&e))
+                    failure = err->message();
+                failedStatement = db ? db->statement() : QString();
+                failedRow = refusedRow;
+                failedBlockFirst = chunk->blockFirst[b];
+            }
+            from = to;
+        }
+        const std::lock_guard<std::mutex> l(mutex);
+        if (!failed)
+            committedSeq = chunk->seq;
+        done();
+    }
+    writer.reset();
+    try {
+        if (connection && connection->InTransaction())
+            connection->Rollback();
+    } catch (...) {
+    }
+    connection.reset();
+}
+
+BatchMoveSessionsWriter::BatchMoveSessionsWriter(Connection& first, QString tableName, int sessions)
+    : m_first(first)
+    , m_table(std::move(tableName))
+    , m_sessions(std::max(2, sessions))
+{
+}
+
+BatchMoveSessionsWriter::~BatchMoveSessionsWriter()
+{
+    stopSessions();
+}
+
+QStringList BatchMoveSessionsWriter::fieldNames()
+{
+    if (!m_first.Connected())
+        m_first.Open();
+    QStringList names;
+    for (const ColumnInfo& c : m_first.fields(m_table))
+        names << c.name;
+    if (names.isEmpty())
+        m_first.fail(QStringLiteral("Table %1 not found or without columns").arg(m_table));
+    return names;
+}
+
+void BatchMoveSessionsWriter::open(BatchMoveJob& job)
+{
+    // A refused row the move would skip needs the row-by-row resend of one session.
+    if (job.hasErrorHandler())
+        throw DataSetError(QStringLiteral("Several sessions cannot skip refused rows"));
+    m_job = &job;
+    if (!m_first.Connected())
+        m_first.Open();
+    auto shared = std::make_shared<Shared>();
+    shared->driver = m_first.DriverName();
+    shared->params = m_first.Params();
+    shared->table = m_table;
+    shared->fields = job.fieldNames;
+    shared->commitCount = job.commitCount;
+    shared->settings = sessionSettings(m_first);
+    m_shared = shared;
+    for (int i = 0; i < m_sessions; ++i)
+        shared->threads.emplace_back([shared] { shared->run(); });
+    std::unique_lock<std::mutex> l(shared->mutex);
+    shared->changed.wait(l, [&] { return shared->reported == m_sessions; });
+    // The sessions that opened carry the move; none: it cannot start.
+    if (shared->opened == 0) {
+        const QString why = shared->openFailure;
+        l.unlock();
+        stopSessions();
+        throw DatabaseError(why);
+    }
+    m_sessions = shared->opened;
+    l.unlock();
+    m_chunk = std::make_unique<Chunk>();
+    m_committedRows = 0;
+    m_lastCommittedRow = 0;
+    m_failedBlockFirst = 0;
+}
+
+void BatchMoveSessionsWriter::beginBlock()
+{
+    m_blockKept = m_chunk->kept.size();
+    m_blockText = m_chunk->text.size();
+    m_blockValues = m_chunk->values.size();
+    m_blockRows = m_chunk->rowNos.size();
+    m_blockFirstRow = 0;
+}
+
+void BatchMoveSessionsWriter::writeRow(const BatchCell* const* cells, qint64 rowNo)
+{
+    Chunk& c = *m_chunk;
+    if (c.rowNos.size() == m_blockRows)
+        m_blockFirstRow = rowNo;
+    const qsizetype columns = m_job->fieldNames.size();
+    for (qsizetype i = 0; i < columns; ++i) {
+        const BatchCell& cell = *cells[i];
+        if (cell.isNull()) {
+            c.kept.push_back({ 0, kNullCell });
+        } else if (cell.kind == BatchCell::Text) {
+            c.kept.push_back({ quint32(c.text.size()), qint32(cell.size) });
+            c.text.append(cell.text, size_t(cell.size));
+        } else {
+            c.kept.push_back({ quint32(c.values.size()), kValueCell });
+            c.values.push_back(cell.value);
+        }
+    }
+    c.rowNos.push_back(rowNo);
+}
+
+void BatchMoveSessionsWriter::commitBlock()
+{
+    Chunk& c = *m_chunk;
+    const size_t rows = c.rowNos.size() - m_blockRows;
+    if (rows > 0) {
+        c.blockEnds.push_back(c.rowNos.size());
+        c.blockFirst.push_back(m_blockFirstRow);
+        m_job->blockInserted += qint64(rows);
+    }
+    m_blockRows = c.rowNos.size();
+    m_blockKept = c.kept.size();
+    m_blockText = c.text.size();
+    m_blockValues = c.values.size();
+    if (c.bytes() >= ChunkBytes)
+        dispatch();
+    poll();
+}
+
+// Hands the chunk's whole blocks to the sessions, once one of them is free for it.
+void BatchMoveSessionsWriter::dispatch()
+{
+    if (m_chunk->blockEnds.empty())
+        return;
+    Shared& s = *m_shared;
+    {
+        std::unique_lock<std::mutex> l(s.mutex);
+        s.changed.wait(
+            l, [&] { return s.outstanding < m_sessions || s.failedSeq != Shared::kNone; });
+        if (s.failedSeq != Shared::kNone)
+            return;
+        m_chunk->seq = ++s.nextSeq;
+        s.queue.push_back(std::move(m_chunk));
+        ++s.outstanding;
+        s.changed.notify_all();
+    }
+    m_chunk = std::make_unique<Chunk>();
+    m_blockKept = m_blockText = m_blockValues = m_blockRows = 0;
+}
+
+void BatchMoveSessionsWriter::tellCommitted()
+{
+    qint64 rows = 0, last = 0;
+    {
+        const std::lock_guard<std::mutex> l(m_shared->mutex);
+        rows = m_shared->committedRows;
+        last = m_shared->lastRow;
+    }
+    if (rows == m_committedRows)
+        return;
+    m_committedRows = rows;
+    m_lastCommittedRow = last;
+    if (OnCommitted)
+        OnCommitted(last, rows);
+}
+
+void BatchMoveSessionsWriter::poll()
+{
+    tellCommitted();
+    bool failed = false;
+    {
+        const std::lock_guard<std::mutex> l(m_shared->mutex);
+        failed = m_shared->failedSeq != Shared::kNone;
+    }
+    if (failed)
+        throwFailure();
+}
+
+void BatchMoveSessionsWriter::throwFailure()
+{
+    Shared& s = *m_shared;
+    QString message, statement;
+    qint64 row = 0;
+    {
+        // The chunks after the refused one are dropped: the table is settled once they are.
+        std::unique_lock<std::mutex> l(s.mutex);
+        s.changed.wait(l, [&] { return s.outstanding == 0; });
+        message = s.failure;
+        statement = s.failedStatement;
+        row = s.failedRow;
+        m_failedBlockFirst = s.failedBlockFirst;
+    }
+    tellCommitted();
+    const QString prefix = QStringLiteral("Row %1: ").arg(row);
+    if (row > 0 && message.startsWith(prefix))
+        m_job->rowFailed(row, message.mid(prefix.size()));
+    throw DatabaseError(message, statement);
+}
+
+void BatchMoveSessionsWriter::rollbackBlock() noexcept
+{
+    if (!m_shared || !m_chunk)
+        return;
+    try {
+        bool failed = false;
+        {
+            const std::lock_guard<std::mutex> l(m_shared->mutex);
+            failed = m_shared->failedSeq != Shared::kNone;
+        }
+        // The open block is not written; the whole blocks before it are, as with one session.
+        Chunk& c = *m_chunk;
+        c.kept.resize(m_blockKept);
+        c.text.resize(m_blockText);
+        c.values.resize(m_blockValues);
+        c.rowNos.resize(m_blockRows);
+        while (!c.blockEnds.empty() && c.blockEnds.back() > c.rowNos.size()) {
+            c.blockEnds.pop_back();
+            c.blockFirst.pop_back();
+        }
+        if (!failed)
+            dispatch();
+        {
+            std::unique_lock<std::mutex> l(m_shared->mutex);
+            m_shared->changed.wait(l, [&] { return m_shared->outstanding == 0; });
+            if (m_shared->failedSeq != Shared::kNone)
+                m_failedBlockFirst = m_shared->failedBlockFirst;
+        }
+        tellCommitted();
+    } catch (...) {
+    }
+}
+
+void BatchMoveSessionsWriter::finishMove()
+{
+    dispatch();
+    {
+        std::unique_lock<std::mutex> l(m_shared->mutex);
+        m_shared->changed.wait(
+            l, [&] { return m_shared->outstanding == 0 || m_shared->failedSeq != Shared::kNone; });
+    }
+    poll();
+}
+
+void BatchMoveSessionsWriter::close()
+{
+    stopSessions();
+}
+
+void BatchMoveSessionsWriter::stopSessions() noexcept
+{
+    if (!m_shared)
+        return;
+    {
+        const std::lock_guard<std::mutex> l(m_shared->mutex);
+        m_shared->closing = true;
+        // What is still handed over was never settled by the move: nothing of it is made final.
+        if (m_shared->outstanding > 0)
+            m_shared->abandon = true;
+        m_shared->changed.notify_all();
+    }
+    for (std::thread& t : m_shared->threads)
+        if (t.joinable())
+            t.join();
+    m_shared->threads.clear();
+    try {
+        tellCommitted();
+    } catch (...) {
+    }
+    m_shared.reset();
+}
+
+namespace {
+
+SingleSessionCause readCause(Connection& c, const QString& tableName)
+{
+    const DriverKind kind = c.driver().kind;
+    const SqlSyntax syntax = sqlSyntaxOf(kind);
+    if (kind == DriverKind::PostgreSQL) {
+        const QList<QVariantList> rows = c.queryRows(
+            QStringLiteral(
+                "SELECT c.relkind::text, c.relpersistence::text, "
+                "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid "
+                "AND (i.indisunique OR i.indisprimary)), "
+                "EXISTS (SELECT 1 FROM pg_constraint f WHERE f.conrelid = c.oid "
+                "AND f.confrelid = c.oid AND f.contype = 'f'), "
+                "EXISTS (SELECT 1 FROM pg_attribute a LEFT JOIN pg_attrdef d "
+                "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = c.oid "
+                "AND a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity <> '' "
+                "OR pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%')), "
+                "EXISTS (SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid "
+                "AND NOT t.tgisinternal), "
+                "EXISTS (SELECT 1 FROM pg_rewrite r WHERE r.ev_class = c.oid "
+                "AND r.rulename <> '_RETURN') "
+                "FROM pg_class c WHERE c.oid = ?::regclass"),
+            { catalogTableName(syntax, tableName) });
+        if (rows.isEmpty())
+            return SingleSessionCause::Temporary;
+        const QVariantList& r = rows.front();
+        const QString relkind = r.value(0).toString();
+        // A foreign key to the table itself refers to a unique key of it: it is the reason.
+        if (r.value(3).toBool())
+            return SingleSessionCause::SelfReference;
+        if (r.value(2).toBool())
+            return SingleSessionCause::UniqueKey;
+        if (r.value(4).toBool())
+            return SingleSessionCause::ServerNumbered;
+        if (r.value(5).toBool())
+            return SingleSessionCause::Trigger;
+        if (r.value(1).toString() == QLatin1String("t"))
+            return SingleSessionCause::Temporary;
+        if (relkind == QLatin1String("v") || relkind == QLatin1String("m"))
+            return SingleSessionCause::View;
+        if (r.value(6).toBool())
+            return SingleSessionCause::Rule;
+        return SingleSessionCause::None;
+    }
+    if (kind != DriverKind::MySQL)
+        return SingleSessionCause::None;
+    const QStringList parts = splitQualifiedName(syntax, tableName);
+    const QString table = unquoteIdentifier(syntax, parts.value(parts.size() - 1));
+    const QString schema = parts.size() > 1
+        ? unquoteIdentifier(syntax, parts.value(parts.size() - 2))
+        : c.ExecSQLScalar(QStringLiteral("SELECT DATABASE()")).toString();
+    const QVariantList where { schema, table };
+    auto count = [&](const QString& sql) { return c.ExecSQLScalar(sql, where).toLongLong() > 0; };
+    const QList<QVariantList> type
+        = c.queryRows(QStringLiteral("SELECT TABLE_TYPE FROM information_schema.TABLES "
+                                     "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"),
+            where);
+    if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.KEY_COLUMN_USAGE "
+                             "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? "
+                             "AND REFERENCED_TABLE_SCHEMA = TABLE_SCHEMA "
+                             "AND REFERENCED_TABLE_NAME = TABLE_NAME")))
+        return SingleSessionCause::SelfReference;
+    if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
+                             "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? AND NON_UNIQUE = 0")))
+        return SingleSessionCause::UniqueKey;
+    if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS "
+                             "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? "
+                             "AND EXTRA LIKE '%auto_increment%'")))
+        return SingleSessionCause::ServerNumbered;
+    if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS "
+                             "WHERE EVENT_OBJECT_SCHEMA = ? AND EVENT_OBJECT_TABLE = ?")))
+        return SingleSessionCause::Trigger;
+    // The catalog does not list a temporary table (or lists it as one).
+    const QString tableType = type.isEmpty() ? QString() : type.front().value(0).toString();
+    if (type.isEmpty() || tableType.contains(QLatin1String("TEMPORARY"), Qt::CaseInsensitive))
+        return SingleSessionCause::Temporary;
+    if (tableType.contains(QLatin1String("VIEW"), Qt::CaseInsensitive))
+        return SingleSessionCause::View;
+    return SingleSessionCause::None;
+}
+
+} // namespace
+
+SingleSessionCause singleSessionCause(Connection& c, const QString& tableName)
+{
+    try {
+        return readCause(c, tableName);
+    } catch (const Error&) {
+        return SingleSessionCause::Unreadable;
+    }
+}
+
+int freeConnections(Connection& c)
+{
+    const DriverKind kind = c.driver().kind;
+    try {
+        if (kind == DriverKind::PostgreSQL) {
+            const QList<QVariantList> rows = c.queryRows(QStringLiteral(
+                "SELECT current_setting('max_connections')::int "
+                "- current_setting('superuser_reserved_connections')::int "
+                "- (SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend'), "
+                "(SELECT rolconnlimit FROM pg_roles WHERE rolname = current_user), "
+                "(SELECT count(*) FROM pg_stat_activity WHERE usename = current_user "
+                "AND backend_type = 'client backend'), "
+                "(SELECT datconnlimit FROM pg_database WHERE datname = current_database()), "
+                "(SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                "AND backend_type = 'client backend')"));
+            if (rows.isEmpty())
+                return -1;
+            const QVariantList& r = rows.front();
+            qint64 free = r.value(0).toLongLong();
+            if (r.value(1).toLongLong() >= 0)
+                free = std::min(free, r.value(1).toLongLong() - r.value(2).toLongLong());
+            if (r.value(3).toLongLong() >= 0)
+                free = std::min(free, r.value(3).toLongLong() - r.value(4).toLongLong());
+            return int(std::max<qint64>(0, free));
+        }
+        if (kind == DriverKind::MySQL) {
+            const QList<QVariantList> rows = c.queryRows(QStringLiteral(
+                "SELECT @@max_connections - (SELECT VARIABLE_VALUE FROM "
+                "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'THREADS_CONNECTED'), "
+                "@@max_user_connections, (SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                "WHERE USER = SUBSTRING_INDEX(CURRENT_USER(), '@', 1))"));
+            if (rows.isEmpty())
+                return -1;
+            const QVariantList& r = rows.front();
+            qint64 free = r.value(0).toLongLong();
+            if (r.value(1).toLongLong() > 0)
+                free = std::min(free, r.value(1).toLongLong() - r.value(2).toLongLong());
+            return int(std::max<qint64>(0, free));
+        }
+    } catch (const Error&) {
+    }
+    return -1;
+}
+
+} // namespace plat

@@ -1,0 +1,431 @@
+// The batch path writing one PostgreSQL or MariaDB table through several sessions: it stores
+// the rows one session stores, a refused block leaves the whole blocks before it (those one
+// session leaves) with a log naming the last origin record committed, and every condition
+// that keeps one session does, with the line that says why.
+
+#include "BothPaths.h"
+
+#include "endpoints/core/ProgressSink.h"
+#include "engine/core/BatchRun.h"
+#include "engine/core/BatchSessions.h"
+#include "project/core/LookupRuleParams.h"
+
+using namespace runtest;
+
+namespace batchsessionstest {
+
+namespace {
+
+// No key, no index: nothing keeps the table to one session. C makes row 2450 of a
+// 3000-record origin refused by the database, whichever session sends it.
+const char* kColumns = "ID INTEGER, NOME VARCHAR(40), QTA INTEGER, NOTA VARCHAR(40)";
+const char* kChecked = "ID INTEGER CHECK (ID <> 2450), NOME VARCHAR(40), QTA INTEGER, "
+                       "NOTA VARCHAR(40)";
+const char* kCompared = "ID, NOME, QTA, NOTA";
+
+QByteArray originCsv(int rows)
+{
+    QByteArray csv = "ID;NOME;QTA;NOTA\r\n";
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += n + ';';
+        if (i % 7 == 0)
+            csv += "\"Cliente; \"\"" + n + "\"\"\"";
+        else if (i % 11 != 0)
+            csv += "\"Cliente n\xC2\xBA " + n + '"';
+        csv += ';' + QByteArray::number(i % 50) + ';';
+        csv += i % 3 == 0 ? QByteArray() : "Forl\xC3\xAC " + n;
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+class Sessions : public BatchFixture, public ::testing::WithParamInterface<DbKind> {
+protected:
+    Sessions()
+    {
+        // Chunks of a few blocks, so that every session has several.
+        batchsessions::ChunkBytes = 8 << 10;
+        batchsessions::Sessions = 4;
+    }
+    ~Sessions() override
+    {
+        batchsessions::ChunkBytes = m_savedChunk;
+        batchsessions::Sessions = 0;
+    }
+
+    void copies()
+    {
+        for (const char* f : { "ID", "NOME", "QTA", "NOTA" })
+            copy(f, f);
+    }
+    // A run into dest that opens the origin itself, through sessions sessions; setting runs
+    // on the destination's connection before it.
+    void runInto(const ScratchTable& dest, int sessions, const QString& setting = {})
+    {
+        batchsessions::Sessions = sessions;
+        org.kind("CSV,TXT");
+        org.imp.PathDatabase = dir.path();
+        org.imp.TableName = qs("ORIGINE.CSV");
+        openDest(dest);
+        if (!setting.isEmpty())
+            this->dest.imp.Connection->ExecSQL(setting);
+        log.ClearR();
+        pm.Importa(false, false, nullptr);
+        ASSERT_TRUE(tookBatch()) << text().toStdString();
+    }
+    bool several() const { return !linesStarting(qs("[P1] Scrittura in ")).isEmpty(); }
+    // The last "committed up to" line: its count and origin record.
+    std::pair<qint64, qint64> lastCommitted() const
+    {
+        const QStringList l = linesStarting(qs("[P1] Confermati "));
+        if (l.isEmpty())
+            return { -1, -1 };
+        const QStringList words = l.back().split(u' ');
+        return { words.value(2).toLongLong(), words.value(words.size() - 2).toLongLong() };
+    }
+
+private:
+    size_t m_savedChunk = batchsessions::ChunkBytes;
+};
+
+TEST_P(Sessions, StoreWhatOneSessionStores)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaSessions = table(kColumns);
+    auto viaOne = table(kColumns);
+    writeFile("origine.csv", originCsv(5000));
+    copies();
+
+    runInto(*viaSessions, 4);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_TRUE(several()) << text().toStdString();
+    EXPECT_EQ(lastCommitted(), std::make_pair(qint64(5000), qint64(5000))) << text().toStdString();
+    EXPECT_GT(linesStarting(qs("[P1] Confermati ")).size(), 2) << text().toStdString();
+    const TImportManager::RunCounts counts = pm.LastRunCounts;
+    EXPECT_EQ(counts.inserted, 5000);
+
+    runInto(*viaOne, 1);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_FALSE(several());
+    EXPECT_TRUE(linesStarting(qs("[P1] Confermati ")).isEmpty());
+    EXPECT_EQ(rowsOf(*viaSessions, kCompared), rowsOf(*viaOne, kCompared));
+    EXPECT_EQ(pm.LastRunCounts.inserted, counts.inserted);
+    EXPECT_EQ(pm.LastRunCounts.processed, counts.processed);
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+// A time zone set on the run's connection holds for every session: the date-times of the
+// origin, which carry no zone, are the same instants as one session stores.
+TEST_P(Sessions, EverySessionTakesTheFirstSessionsSettings)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    const bool pg = qstrcmp(GetParam().server, "PG") == 0;
+    const char* columns
+        = pg ? "ID INTEGER, S TIMESTAMP WITH TIME ZONE" : "ID INTEGER, S TIMESTAMP NULL";
+    auto viaSessions = table(columns);
+    auto viaOne = table(columns);
+    QByteArray csv = "ID;S\r\n";
+    for (int i = 1; i <= 3000; ++i)
+        csv += QByteArray::number(i) + ";2024-03-04 " + QByteArray::number(10 + i % 12)
+            + ":20:30\r\n";
+    writeFile("origine.csv", csv);
+    copy("ID", "ID");
+    copy("S", "S");
+    const QString zone = pg ? qs("SET TIME ZONE 'Asia/Tokyo'") : qs("SET time_zone = '+09:00'");
+    runInto(*viaSessions, 4, zone);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_TRUE(several()) << text().toStdString();
+    runInto(*viaOne, 1, zone);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    // Read back as seconds since the epoch: the instants, whatever zone reads them.
+    const char* instant = pg ? "ID, EXTRACT(EPOCH FROM S)" : "ID, UNIX_TIMESTAMP(S)";
+    const QStringList stored = rowsOf(*viaSessions, instant);
+    EXPECT_EQ(stored.size(), 3000);
+    EXPECT_EQ(
+        stored.join(qs(" ")).toStdString(), rowsOf(*viaOne, instant).join(qs(" ")).toStdString());
+    // 10:20:30 in Tokyo is 01:20:30 UTC.
+    EXPECT_TRUE(stored.value(11).endsWith(qs("|1709515230"))
+        || stored.value(11).endsWith(qs("|1709515230.000000")))
+        << stored.value(11).toStdString();
+}
+
+// The stop button pressed at the tenth progress step (the 2000th record).
+struct StopAtProgress : ProgressSink {
+    explicit StopAtProgress(TImportManager& pm)
+        : pm(pm)
+    {
+    }
+    void setRange(int, int) override { }
+    void setPosition(int position) override
+    {
+        if (position == 10)
+            pm.ClickFerma();
+    }
+    void setVisible(bool) override { }
+    TImportManager& pm;
+};
+
+// A stop: every record read is committed, in order; the summary's counts are what is stored
+// and the log names the last record committed.
+TEST_P(Sessions, AStopCommitsWhatWasReadAndCountsIt)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table(kColumns);
+    writeFile("origine.csv", originCsv(5000));
+    copies();
+    StopAtProgress stopper(pm);
+    pm.ProgressBarMove = &stopper;
+    runInto(*t, 4);
+    pm.ProgressBarMove = nullptr;
+    EXPECT_TRUE(several()) << text().toStdString();
+    EXPECT_EQ(pm.RunError, qs("[P1] Importazione interrotta dopo il record 2000 di 5000"));
+    const QStringList ids = t->column("ID", "ID");
+    ASSERT_EQ(ids.size(), 2000);
+    EXPECT_EQ(ids.back(), qs("2000"));
+    EXPECT_TRUE(
+        lines().contains(qs("[P1] Importazione interrotta: record scritti e confermati 2000")))
+        << text().toStdString();
+    EXPECT_TRUE(lines().contains(
+        qs("P1 Elaborati:2000 Importare n.2000 Updating:0 deleting:0 discarded:0")))
+        << text().toStdString();
+    EXPECT_EQ(lastCommitted(), std::make_pair(qint64(2000), qint64(2000)));
+}
+
+// A block the database refuses: the whole blocks before it stay (those one session leaves),
+// the failure and its lines are one session's, and the log names the last record committed.
+TEST_P(Sessions, ARefusedBlockLeavesTheBlocksBeforeIt)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaSessions = table(kChecked);
+    auto viaOne = table(kChecked);
+    writeFile("origine.csv", originCsv(3000));
+    copies();
+    auto named = [](QStringList lines, const ScratchTable& t) {
+        for (QString& l : lines)
+            l.replace(t.name, qs("<table>"), Qt::CaseInsensitive);
+        return lines;
+    };
+
+    runInto(*viaSessions, 4);
+    EXPECT_TRUE(pm.RunFailed);
+    EXPECT_TRUE(several()) << text().toStdString();
+    const QStringList error = named({ pm.RunError }, *viaSessions);
+    const QStringList failed = named(linesStarting(qs("[P1] Blocco dal record ")), *viaSessions);
+    const QStringList committed = linesStarting(qs("[P1] Record già scritti e confermati: "));
+    const auto last = lastCommitted();
+
+    runInto(*viaOne, 1);
+    EXPECT_TRUE(pm.RunFailed);
+
+    EXPECT_EQ(viaSessions->column("ID", "ID").size(), 2400);
+    EXPECT_EQ(rowsOf(*viaSessions, kCompared), rowsOf(*viaOne, kCompared));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.front().startsWith(qs("[P1] Blocco dal record 2401 non scritto: ")))
+        << failed.front().toStdString();
+    EXPECT_EQ(failed, named(linesStarting(qs("[P1] Blocco dal record ")), *viaOne));
+    EXPECT_EQ(committed, linesStarting(qs("[P1] Record già scritti e confermati: ")));
+    EXPECT_EQ(committed, QStringList { qs("[P1] Record già scritti e confermati: 2400") });
+    EXPECT_EQ(last, std::make_pair(qint64(2400), qint64(2400)));
+    EXPECT_EQ(error, named({ pm.RunError }, *viaOne));
+    EXPECT_TRUE(error.front().endsWith(qs(" RecNo.2450"))) << error.front().toStdString();
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, Sessions, ::testing::Values(kPostgres, kMariaDb),
+    [](const ::testing::TestParamInfo<DbKind>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- what keeps one session
+
+struct OneSession {
+    const char* name;
+    const char* server; // nullptr: both
+    // The table's columns, and statements run after it is made ({T}: its quoted name).
+    const char* columns;
+    std::vector<const char*> after;
+    // A rule of the phase besides the copies (0: none), with its parameters.
+    TTipoRegola rule;
+    QString params;
+    // What the move knows at its start.
+    bool update;
+    bool inTransaction;
+    bool emptied;
+    const char* why; // the Italian reason
+    // The destination in place of the table ({I}: a name of the case's own).
+    const char* target = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& os, const OneSession& c)
+{
+    return os << c.name;
+}
+
+const OneSession kOneSession[] = {
+    { "PrimaryKey", nullptr, "ID INTEGER PRIMARY KEY, NOME VARCHAR(40)", {}, 0, {}, false, false,
+        false, "la tabella ha una chiave primaria o un indice unico" },
+    { "UniqueIndex", nullptr, "ID INTEGER, NOME VARCHAR(40)",
+        { "CREATE UNIQUE INDEX {I} ON {T} (NOME)" }, 0, {}, false, false, false,
+        "la tabella ha una chiave primaria o un indice unico" },
+    { "SelfReference", nullptr,
+        "ID INTEGER PRIMARY KEY, NOME VARCHAR(40), PADRE INTEGER, FOREIGN KEY (PADRE) "
+        "REFERENCES {T} (ID)",
+        {}, 0, {}, false, false, false, "la tabella ha una chiave esterna verso se stessa" },
+    { "ServerNumberedPg", "PG", "ID INTEGER, NOME VARCHAR(40), N SERIAL", {}, 0, {}, false, false,
+        false, "la tabella ha una colonna numerata dal server" },
+    { "ServerNumberedMariaDb", "MARIADB",
+        "ID INTEGER, NOME VARCHAR(40), N INTEGER AUTO_INCREMENT, KEY (N)", {}, 0, {}, false, false,
+        false, "la tabella ha una colonna numerata dal server" },
+    { "TriggerPg", "PG", "ID INTEGER, NOME VARCHAR(40)",
+        { "CREATE FUNCTION {I}() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$",
+            "CREATE TRIGGER {I} BEFORE INSERT ON {T} FOR EACH ROW EXECUTE FUNCTION {I}()" },
+        0, {}, false, false, false, "la tabella ha un trigger" },
+    { "TriggerMariaDb", "MARIADB", "ID INTEGER, NOME VARCHAR(40)",
+        { "CREATE TRIGGER {I} BEFORE INSERT ON {T} FOR EACH ROW SET NEW.NOME = NEW.NOME" }, 0, {},
+        false, false, false, "la tabella ha un trigger" },
+    { "Rule", "PG", "ID INTEGER, NOME VARCHAR(40)",
+        { "CREATE RULE {I} AS ON INSERT TO {T} WHERE NEW.ID < 0 DO INSTEAD NOTHING" }, 0, {}, false,
+        false, false, "la tabella ha una regola" },
+    { "Temporary", nullptr, "ID INTEGER, NOME VARCHAR(40)",
+        { "CREATE TEMPORARY TABLE {I} (ID INTEGER, NOME VARCHAR(40))" }, 0, {}, false, false, false,
+        "la tabella è temporanea", "{I}" },
+    { "View", nullptr, "ID INTEGER, NOME VARCHAR(40)", { "CREATE VIEW {I} AS SELECT * FROM {T}" },
+        0, {}, false, false, false, "la destinazione è una vista", "{I}" },
+    { "InTransaction", nullptr, "ID INTEGER, NOME VARCHAR(40)", {}, 0, {}, false, true, false,
+        "la connessione è già dentro una transazione" },
+    { "EmptiedInTransaction", nullptr, "ID INTEGER, NOME VARCHAR(40)", {}, 0, {}, false, false,
+        true, "la fase svuota la destinazione prima di scriverla" },
+    { "Emptying", nullptr, "ID INTEGER, NOME VARCHAR(40)", {},
+        kindNumber(RuleKind::EmptyDestination), {}, false, false, false,
+        "la fase svuota la destinazione prima di scriverla" },
+    { "StartQueries", nullptr, "ID INTEGER, NOME VARCHAR(40)", {}, kindNumber(RuleKind::StartQuery),
+        {}, false, false, false, "la fase esegue query iniziali sulla destinazione" },
+    { "KeyUpdate", nullptr, "ID INTEGER, NOME VARCHAR(40)", {}, 0, {}, true, false, false,
+        "la fase aggiorna per chiave" },
+    { "LookupOnTheDestination", nullptr, "ID INTEGER, NOME VARCHAR(40)", {},
+        kindNumber(RuleKind::Lookup), {}, false, false, false,
+        "una regola legge le righe della destinazione" },
+    { "Renumbering", nullptr, "ID INTEGER, NOME VARCHAR(40)", {}, kindNumber(RuleKind::Renumber),
+        {}, false, false, false, "una regola legge le righe della destinazione" },
+    { "DiscardExisting", nullptr, "ID INTEGER, NOME VARCHAR(40)", {},
+        kindNumber(RuleKind::DiscardExisting), {}, false, false, false,
+        "una regola legge le righe della destinazione" },
+    { "ClosingDuplicateCheck", nullptr, "ID INTEGER, NOME VARCHAR(40)", {},
+        kindNumber(RuleKind::DeleteDuplicatesAtEnd), {}, false, false, false,
+        "una regola legge le righe della destinazione" },
+    { "JsonFileInStorageOrder", nullptr, "ID INTEGER, NOME VARCHAR(40)", {},
+        kindNumber(RuleKind::JsonFile), {}, false, false, false,
+        "una regola dipende dall'ordine delle righe nella tabella" },
+    { "TextFileInStorageOrder", nullptr, "ID INTEGER, NOME VARCHAR(40)", {},
+        kindNumber(RuleKind::SaveAsText), {}, false, false, false,
+        "una regola dipende dall'ordine delle righe nella tabella" },
+};
+
+class KeepsOneSession : public BatchFixture,
+                        public ::testing::WithParamInterface<std::tuple<DbKind, OneSession>> {
+protected:
+    ~KeepsOneSession() override { batchsessions::Sessions = 0; }
+};
+
+TEST_P(KeepsOneSession, AndSaysWhy)
+{
+    const auto& [db, c] = GetParam();
+    if (c.server && qstrcmp(c.server, db.server) != 0)
+        GTEST_SKIP() << "a condition of the other database";
+    if (!server(db))
+        SKIP_OR_FAIL_WITHOUT(settings, db.server);
+    // The self reference needs the key it refers to; the reason names the key then.
+    auto t = table("X INTEGER");
+    const QString quoted = t->quoted();
+    const QString extra = t->name + qs("_X");
+    auto fill = [&](const char* text) {
+        return qs(text)
+            .replace(qs("{T}"), quoted)
+            .replace(qs("{I}"), plat::quoteIdentifier(t->c.DriverName(), extra));
+    };
+    t->exec(qs("DROP TABLE ") + quoted);
+    t->exec(qs("CREATE TABLE ") + quoted + qs(" (") + fill(c.columns) + qs(")"));
+    struct Drop {
+        ScratchTable& t;
+        QString function;
+        ~Drop()
+        {
+            try {
+                t.exec(qs("DROP VIEW IF EXISTS ") + function);
+                if (t.c.driver().kind == plat::DriverKind::PostgreSQL)
+                    t.exec(qs("DROP FUNCTION IF EXISTS ") + function + qs("() CASCADE"));
+            } catch (const std::exception&) {
+            }
+        }
+    } drop { *t, plat::quoteIdentifier(t->c.DriverName(), extra) };
+    for (const char* sql : c.after)
+        t->exec(fill(sql));
+    copy("ID", "ID");
+    copy("NOME", "NOME");
+    if (c.rule == kindNumber(RuleKind::Lookup)) {
+        // A lookup on the destination's own table, by its ID.
+        ruleparams::LookupParams p;
+        p.source = 1;
+        p.table = t->name;
+        p.compareFields = QStringList { qs("ID") };
+        p.resultField = qs("NOME");
+        rule(c.rule, "ID", "NOME", p.encode());
+    } else if (c.rule) {
+        rule(c.rule, "ID", "ID", c.params);
+    }
+    batchsessions::Sessions = 4;
+
+    const QString target = c.target ? fill(c.target) : quoted;
+    const batchsessions::Start start { qs("P1"), target, c.update, c.inTransaction, c.emptied };
+    QString why;
+    EXPECT_EQ(batchsessions::choose(pm, t->c, start, &why), 1);
+    EXPECT_EQ(why, qs(c.why));
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, KeepsOneSession,
+    ::testing::Combine(::testing::Values(kPostgres, kMariaDb), ::testing::ValuesIn(kOneSession)),
+    [](const ::testing::TestParamInfo<std::tuple<DbKind, OneSession>>& i) {
+        return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+    });
+
+// Without any of them, the sessions asked for write, as many as the server has room for.
+TEST_P(Sessions, ATableWithoutAnyOfThemTakesTheSessionsAsked)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table("ID INTEGER, NOME VARCHAR(40)");
+    copy("ID", "ID");
+    batchsessions::Sessions = 3;
+    const batchsessions::Start start { qs("P1"), t->quoted(), false, false, false };
+    QString why;
+    EXPECT_EQ(batchsessions::choose(pm, t->c, start, &why), 3) << why.toStdString();
+    // Asked for one: one, with nothing to say.
+    batchsessions::Sessions = 1;
+    EXPECT_EQ(batchsessions::choose(pm, t->c, start, &why), 1);
+    EXPECT_TRUE(why.isEmpty());
+}
+
+// A run into a table with a key keeps one session and its log says why.
+TEST_P(Sessions, ATableWithAKeyKeepsOneSessionAndTheLogSaysWhy)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto t = table("ID INTEGER PRIMARY KEY, NOME VARCHAR(40), QTA INTEGER, NOTA VARCHAR(40)");
+    writeFile("origine.csv", originCsv(500));
+    copies();
+    runInto(*t, 4);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    EXPECT_FALSE(several());
+    EXPECT_EQ(linesStarting(qs("[P1] Una sola sessione: ")),
+        QStringList { qs("[P1] Una sola sessione: la tabella ha una chiave primaria o un indice "
+                         "unico") })
+        << text().toStdString();
+    EXPECT_EQ(t->column("ID", "ID").size(), 500);
+}
+
+} // namespace
+
+} // namespace batchsessionstest
