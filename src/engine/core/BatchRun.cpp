@@ -975,6 +975,9 @@ bool BatchRun::typedTextValue(
         record.Cancel();
     } catch (const plat::Error& e) {
         record.Cancel();
+        // The origin may stand ahead of this record (read ahead of the writer): the run's
+        // failure names this one.
+        m_madeFailedRow = rowNo;
         const QString message = single.origine + QStringLiteral(": ") + e.message();
         if (pm.MemoInfo && m_writer && m_writer->PassThrough)
             pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
