@@ -475,6 +475,9 @@ struct BatchRun::MadeValues {
         plat::Field* again = nullptr; // in the move's thread's record
         bool constant = false; // made once, before the move (a fixed value)
         QVariant value; // of a constant
+        // A constant text: its characters, which value's text refers to without owning them,
+        // so that the rows' copies of it, made and dropped on different threads, share no count.
+        QString text;
     };
     std::vector<Value> values;
     std::vector<int> valueAt; // by place: the index in values, -1 for none
@@ -1752,6 +1755,10 @@ void BatchRun::prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetRead
                 return;
             v.constant = true;
             v.value = current(v.target);
+            if (v.value.typeId() == QMetaType::QString && !v.value.toString().isEmpty()) {
+                v.text = v.value.toString();
+                v.value = QString::fromRawData(v.text.constData(), v.text.size());
+            }
         } else if (!readsOriginRecordOnly(rule) || valueByOf(rule.Tipo) != ValueBy::Writer) {
             return;
         }
