@@ -106,7 +106,7 @@ protected:
 
     QString file(const QString& name, const QByteArray& content)
     {
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         writeFile(path, content);
         return path;
     }
