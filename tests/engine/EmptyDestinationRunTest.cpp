@@ -31,6 +31,8 @@ const EmptyCase kCases[] = {
     // The second record repeats the first one's key: nothing is final yet.
     { "DuplicateInTheFirstBlock", 6, 2, -1, -1 },
     { "DuplicateLastOfTheFirstBlock", 200, 200, -1, -1 },
+    // Found while many later blocks are under way.
+    { "DuplicateInTheFirstOfManyBlocks", 4000, 150, -1, -1 },
     // Two blocks went in before the failing one: the batch path keeps them and the emptying.
     { "DuplicateInTheThirdBlock", 600, 450, -1, 400 },
     { "NoDuplicate", 250, 0, 250, 250 },

@@ -367,6 +367,61 @@ TEST_P(OriginBlocks, APlainPhaseFailsAtTheRefusedRecord)
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
 
+// A number text copied into a decimal column (the last record makes the origin's column a text),
+// converted where the origin is read ahead of the writer, whose value that column cannot hold
+// (in record 2450 of a phase of plain copies):
+// the run fails at that record, its line and the run's failure name it, and the whole blocks
+// before it stay, as over the origin loaded whole.
+TEST_P(OriginBlocks, APlainPhaseFailsAtTheValueItsFieldDoesNotTake)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    const char* columns = "ID INTEGER NOT NULL PRIMARY KEY, M NUMERIC(18,4)";
+    auto viaBlocks = table(columns);
+    auto viaWhole = table(columns);
+    QByteArray csv = "ID;M\r\n";
+    for (int i = 1; i <= 3000; ++i)
+        csv += QByteArray::number(i) + ';'
+            + (i == 2450        ? QByteArray("1e30")
+                    : i == 3000 ? QByteArray("n/d")
+                                : QByteArray::number(i % 90))
+            + "\r\n";
+    writeFile("origine.csv", csv);
+    copy("ID", "ID");
+    rule(kindNumber(RuleKind::CopyFields), "M", "M", qs("0\x05") + qs("1\x05") + qs("0\x05"));
+    const auto failedLines = [this](const ScratchTable& t) {
+        QStringList out = linesStarting(qs("[E411]"));
+        out += linesStarting(qs("[P1] Blocco dal record "));
+        for (QString& l : out)
+            l.replace(t.name, qs("<table>"), Qt::CaseInsensitive);
+        return out;
+    };
+
+    originNotOpen();
+    openDest(*viaBlocks);
+    run();
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_TRUE(pm.RunFailed);
+    const QString blockError = QString(pm.RunError).replace(viaBlocks->name, qs("<table>"));
+    const QStringList blockLines = failedLines(*viaBlocks);
+
+    runWhole(*viaWhole);
+    ASSERT_TRUE(tookBatch()) << text().toStdString();
+    EXPECT_TRUE(pm.RunFailed);
+
+    EXPECT_EQ(viaBlocks->column("ID", "ID").size(), 2400);
+    EXPECT_EQ(rowsOf(*viaBlocks, "ID, M"), rowsOf(*viaWhole, "ID, M"));
+    ASSERT_EQ(blockLines.size(), 2) << text().toStdString();
+    EXPECT_TRUE(blockLines.front().contains(qs("(Rec.Org.No:2450)"))) << text().toStdString();
+    EXPECT_TRUE(blockLines.back().startsWith(qs("[P1] Blocco dal record 2401 non scritto: ")))
+        << blockLines.back().toStdString();
+    EXPECT_EQ(blockLines, failedLines(*viaWhole));
+    EXPECT_TRUE(blockError.endsWith(qs(" RecNo.2450"))) << blockError.toStdString();
+    EXPECT_EQ(blockError.toStdString(),
+        QString(pm.RunError).replace(viaWhole->name, qs("<table>")).toStdString());
+    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+}
+
 // Values made ahead of the move on other threads (an increment, a substring, a series and a
 // mixed text of origin fields), over blocks of 64 records and stretches that cross them: the
 // rows, the log lines of the values cut or refused (made again in their place) and the counts

@@ -476,6 +476,9 @@ struct BatchRun::MadeValues {
         plat::Field* again = nullptr; // in the move's thread's record
         bool constant = false; // made once, before the move (a fixed value)
         QVariant value; // of a constant
+        // A constant text: its characters, which value's text refers to without owning them,
+        // so that the rows' copies of it, made and dropped on different threads, share no count.
+        QString text;
     };
     std::vector<Value> values;
     std::vector<int> valueAt; // by place: the index in values, -1 for none
@@ -983,6 +986,9 @@ bool BatchRun::typedTextValue(
         record.Cancel();
     } catch (const plat::Error& e) {
         record.Cancel();
+        // The origin may stand ahead of this record (read ahead of the writer): the run's
+        // failure names this one.
+        m_madeFailedRow = rowNo;
         const QString message = single.origine + QStringLiteral(": ") + e.message();
         if (pm.MemoInfo && m_writer && m_writer->PassThrough)
             pm.MemoInfo->AddRBM(QStringLiteral("[E411]") + QString::number(item->RuleKind)
@@ -1757,6 +1763,10 @@ void BatchRun::prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetRead
                 return;
             v.constant = true;
             v.value = current(v.target);
+            if (v.value.typeId() == QMetaType::QString && !v.value.toString().isEmpty()) {
+                v.text = v.value.toString();
+                v.value = QString::fromRawData(v.text.constData(), v.text.size());
+            }
         } else if (!readsOriginRecordOnly(rule) || valueByOf(rule.Tipo) != ValueBy::Writer) {
             return;
         }

@@ -260,7 +260,8 @@ private:
     // The writer hands those values back through its typed-text event (after typedValueCells).
     void handMadeValuesBack(TFDBatchMoveDataSetWriterQV& writer);
     bool madeAgain(qint64 rowNo, size_t place, plat::BatchCell& value);
-    // The move's row whose value failed where it was made again (0: none).
+    // The move's row whose value failed on the move's thread, where it was made again or
+    // where a text copied into a number or a date field was refused by that field (0: none).
     qint64 m_madeFailedRow = 0;
     // The record in hand was dropped by a lookup or an accept-by-lookup test.
     bool m_recordDropped = false;

@@ -168,6 +168,9 @@ void TFDBatchMoveDataSetWriterQV::commitTransaction(bool withoutBlock) noexcept
 void TFDBatchMoveDataSetWriterQV::beginBlock()
 {
     startTransaction();
+    if (m_blocksInTransaction == 0)
+        m_transactionFirstRow = m_job->blockFirstRow;
+    m_targetJob.blockFirstRow = m_job->blockFirstRow;
     if (m_target && !m_hold) {
         m_target->beginBlock();
     } else if (m_target) {
@@ -573,6 +576,12 @@ void TFDBatchMoveDataSetWriterQV::commitBlock()
         commitOwn();
 }
 
+void TFDBatchMoveDataSetWriterQV::settle()
+{
+    if (m_target && !m_hold)
+        m_target->settle();
+}
+
 void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
 {
     cancelRecord();
@@ -580,6 +589,11 @@ void TFDBatchMoveDataSetWriterQV::rollbackBlock() noexcept
         m_target->rollbackBlock();
         m_targetJob.blockInserted = 0;
         takeTargetCounts();
+        // A table writer that heard late of a refused block: the blocks of this transaction
+        // from that one on were never made final.
+        if (const qint64 refused = m_targetJob.lateRefusedBlock();
+            refused > 0 && refused <= m_transactionFirstRow)
+            m_blocksInTransaction = 0;
         commitTransaction();
         return;
     }

@@ -121,6 +121,7 @@ public:
     bool prepareRow(const plat::BatchCell* const* sourceCells, qint64 rowNo) override;
     void writeRow(const plat::BatchCell* const* cells, qint64 rowNo) override;
     void commitBlock() override;
+    void settle() override;
     void rollbackBlock() noexcept override;
     void finishMove() override;
     void close() override;
@@ -164,6 +165,8 @@ private:
     bool m_openingPending = false;
     bool m_openingTaken = false;
     int m_blocksInTransaction = 0;
+    // The first row of the transaction's first block.
+    qint64 m_transactionFirstRow = 0;
 
     std::unique_ptr<plat::BatchMoveWriter> m_target;
     QStringList m_targetColumns;

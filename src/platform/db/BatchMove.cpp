@@ -3,6 +3,7 @@
 #include "platform/rtl/Error.h"
 
 #include <QElapsedTimer>
+#include <exception>
 
 namespace plat {
 
@@ -55,6 +56,12 @@ void BatchMoveJob::rowFailed(qint64 rowNo, const QString& message)
     if (m_failedRow)
         *m_failedRow = rowNo;
     throw DatabaseError(QStringLiteral("Row %1: %2").arg(rowNo).arg(message));
+}
+
+void BatchMoveJob::blockRefusedLate(qint64 firstRow, qint64 insertedBefore)
+{
+    if (m_late)
+        *m_late = { firstRow, insertedBefore };
 }
 
 BatchMove::BatchMove() = default;
@@ -206,6 +213,8 @@ void BatchMove::prepareJob(BatchMoveJob& job)
     job.m_errors = &m_counts.errors;
     m_failedRow = 0;
     job.m_failedRow = &m_failedRow;
+    BatchMoveJob::LateRefusal late;
+    job.m_late = &late;
     if (OnFindDestRecord)
         job.findDestRecord = [this] {
             bool found = false;
@@ -264,6 +273,7 @@ void BatchMove::moveRows(
                 OnWriteRecord(*this, action);
             if (action != BatchMoveAction::paSkip) {
                 if (!blockOpen) {
+                    job.blockFirstRow = m_counts.read;
                     m_writer->beginBlock();
                     blockOpen = true;
                     m_blockFirstRow = m_counts.read;
@@ -307,11 +317,25 @@ void BatchMove::moveRows(
         }
         if (blockOpen)
             commit();
+        m_writer->settle();
         m_writer->finishMove();
     } catch (...) {
-        if (blockOpen)
+        // The rows the writer has yet to write go first: a refusal among them came before
+        // the failure in hand.
+        std::exception_ptr failure = std::current_exception();
+        try {
+            m_writer->settle();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A block refused late is still open in the database, whatever the move opened since.
+        if (blockOpen || late.firstRow > 0)
             m_writer->rollbackBlock();
-        throw;
+        if (late.firstRow > 0) {
+            m_blockFirstRow = late.firstRow;
+            m_counts.inserted = late.insertedBefore;
+        }
+        std::rethrow_exception(failure);
     }
 }
 

@@ -140,6 +140,11 @@ public:
     virtual void writeRow(const BatchCell* const* cells, qint64 rowNo) = 0;
     // Makes the block's rows final (a bulk writer sends them here and reports refused rows).
     virtual void commitBlock() { }
+    // A writer whose rows reach the database after it has taken them (on a thread of its own)
+    // writes every row it has passed on so far and reports a refused one (as rowFailed does):
+    // the move asks before its last commit is final and after a failure of its own, so that
+    // a refusal that came first is the one reported.
+    virtual void settle() { }
     // Undoes the open block after an error; must not throw.
     virtual void rollbackBlock() noexcept { }
     // Once, after the last block was committed (also after an abort), while the move can
@@ -161,6 +166,9 @@ public:
     std::vector<int> keyIndexes; // their positions in fieldNames
     BatchMoveMode mode = BatchMoveMode::dmAppend;
     int commitCount = 200;
+    // The number (1-based, of the rows read) of the row that opens the block, set before
+    // beginBlock.
+    qint64 blockFirstRow = 0;
 
     // Counts of the open block; they reach the move's counts when the block commits.
     qint64 blockInserted = 0, blockUpdated = 0, blockDeleted = 0;
@@ -168,6 +176,12 @@ public:
     // Reports a refused row: returns when the row is skipped, throws DatabaseError (with the
     // message) when the move aborts.
     void rowFailed(qint64 rowNo, const QString& message);
+    // A writer that finds a block refused after the move has gone past it (the move has
+    // opened later blocks) tells, before reporting the refusal, the block's first row and the
+    // rows it inserted before that block: those are what the failed move has written.
+    void blockRefusedLate(qint64 firstRow, qint64 insertedBefore);
+    // The first row of the block told by blockRefusedLate; 0 when none was.
+    qint64 lateRefusedBlock() const { return m_late ? m_late->firstRow : 0; }
     // The move's OnFindDestRecord: set when the caller finds the destination records itself.
     // It positions the writer's destination and tells whether the record exists.
     std::function<bool()> findDestRecord;
@@ -176,15 +190,24 @@ public:
     bool hasErrorHandler() const { return bool(m_onError); }
     // A writer that writes through a job of its own (a bulk target) reports the rows that job
     // refuses as the refused rows of outer's move.
-    void reportFailedRowsTo(const BatchMoveJob& outer) { m_failedRow = outer.m_failedRow; }
+    void reportFailedRowsTo(const BatchMoveJob& outer)
+    {
+        m_failedRow = outer.m_failedRow;
+        m_late = outer.m_late;
+    }
     // The same into row (a job of a writer's own thread, whose refused row its owner reports).
     void reportFailedRowsTo(qint64* row) { m_failedRow = row; }
 
 private:
     friend class BatchMove;
+    struct LateRefusal {
+        qint64 firstRow = 0;
+        qint64 insertedBefore = 0;
+    };
     std::function<bool(qint64, const QString&)> m_onError;
     qint64* m_errors = nullptr;
     qint64* m_failedRow = nullptr;
+    LateRefusal* m_late = nullptr;
 };
 
 class BatchMove {

@@ -90,6 +90,60 @@ QByteArray valueText(const QVariant& v)
 
 // ---------------------------------------------------------------- SQLite
 
+void holdText(SqliteHeldRows& held, const QByteArray& s)
+{
+    held.text(s.constData(), size_t(s.size()));
+}
+
+} // namespace
+
+void holdSqliteCell(SqliteHeldRows& held, const BatchCell& c)
+{
+    if (c.isNull()) {
+        held.null();
+        return;
+    }
+    if (c.kind == BatchCell::Text) {
+        held.text(c.text, size_t(c.size));
+        return;
+    }
+    const QVariant& v = c.value;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        held.integer(v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        held.integer(v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        held.real(v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        held.blob(b.constData(), size_t(b.size()));
+        return;
+    }
+    case QMetaType::QDateTime:
+        // The text the record-by-record path stores through the Qt driver, so that a table
+        // filled either way holds the same date-times.
+        holdText(held, v.toDateTime().toString(Qt::ISODateWithMs).toLatin1());
+        return;
+    default:
+        holdText(held, valueText(v));
+        return;
+    }
+}
+
+namespace {
+
 // The rows go in statements of many rows each (see SqliteRows.h); a statement the database
 // refuses is undone whole and its rows go again one at a time, so that the refused row is the
 // one reported.
@@ -120,7 +174,7 @@ public:
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override
     {
         for (int i = 0; i < m_columns; ++i)
-            hold(*cells[i]);
+            holdSqliteCell(m_held, *cells[i]);
         m_rowNos.push_back(rowNo);
         if (int(m_rowNos.size()) >= m_writer.rowsPer())
             send();
@@ -140,53 +194,6 @@ private:
             m_t.connection->fail(message, QString::fromUtf8(sql));
         }
         return stmt;
-    }
-
-    void holdText(const QByteArray& s) { m_held.text(s.constData(), size_t(s.size())); }
-
-    void hold(const BatchCell& c)
-    {
-        if (c.isNull()) {
-            m_held.null();
-            return;
-        }
-        if (c.kind == BatchCell::Text) {
-            m_held.text(c.text, size_t(c.size));
-            return;
-        }
-        const QVariant& v = c.value;
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-            m_held.integer(v.toBool() ? 1 : 0);
-            return;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-            m_held.integer(v.toLongLong());
-            return;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            m_held.real(v.toDouble());
-            return;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            m_held.blob(b.constData(), size_t(b.size()));
-            return;
-        }
-        case QMetaType::QDateTime:
-            // The text the record-by-record path stores through the Qt driver, so that a
-            // table filled either way holds the same date-times.
-            holdText(v.toDateTime().toString(Qt::ISODateWithMs).toLatin1());
-            return;
-        default:
-            holdText(valueText(v));
-            return;
-        }
     }
 
     void send()
@@ -432,6 +439,10 @@ private:
 
 std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t)
 {
+    // A refusal can be told late only where it aborts the move, and the blocks are savepoints
+    // the writing thread can set itself.
+    if (t.blockSavepoints && !t.job->hasErrorHandler() && sqlite3_threadsafe() != 0)
+        return makeSqliteThreadPath(t);
     return std::make_unique<SqlitePath>(t);
 }
 

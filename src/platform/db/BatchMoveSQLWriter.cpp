@@ -456,6 +456,7 @@ void BatchMoveSQLWriter::open(BatchMoveJob& job)
     };
 
     const DriverKind kind = m_connection.driver().kind;
+    t.blockSavepoints = !m_ownTransaction;
     t.rowSavepoints = kind == DriverKind::PostgreSQL && job.hasErrorHandler();
     t.prepareEachBlock = kind == DriverKind::Firebird || kind == DriverKind::InterBase;
     if (t.prepareEachBlock) {
@@ -493,7 +494,7 @@ void BatchMoveSQLWriter::beginBlock()
 {
     if (m_ownTransaction)
         m_connection.StartTransaction();
-    else
+    else if (!m_path->writesBlocks())
         m_connection.ExecSQL(QStringLiteral("SAVEPOINT calpurna_bm_block"));
     m_path->beginBlock();
 }
@@ -508,7 +509,7 @@ void BatchMoveSQLWriter::commitBlock()
     m_path->flush();
     if (m_ownTransaction)
         m_connection.Commit();
-    else
+    else if (!m_path->writesBlocks())
         m_connection.ExecSQL(QStringLiteral("RELEASE SAVEPOINT calpurna_bm_block"));
 }
 
@@ -517,10 +518,18 @@ void BatchMoveSQLWriter::sendBlock()
     m_path->flush();
 }
 
+void BatchMoveSQLWriter::settle()
+{
+    if (m_path)
+        m_path->settle();
+}
+
 void BatchMoveSQLWriter::rollbackBlock() noexcept
 {
     if (m_path)
         m_path->discard();
+    if (m_path && !m_ownTransaction && m_path->writesBlocks())
+        return;
     try {
         if (m_ownTransaction) {
             m_connection.Rollback();

@@ -1,7 +1,10 @@
 #pragma once
 // The table writer of the batch move: rows into a table on a Connection, in one transaction
 // per block (see BatchMove). The append modes take the fastest path the driver has:
-//   SQLite       a prepared INSERT on the native sqlite3 handle;
+//   SQLite       a prepared INSERT on the native sqlite3 handle (inside a transaction the writer
+//                did not open, and without an error handler, run by a thread of its own with
+//                the blocks' savepoints, while the move goes on: a refused row is reported at
+//                the writer's next call, and the move then tells the refused block);
 //   PostgreSQL   COPY FROM STDIN through libpq (text format, NULL as \N); a block the
 //                server refuses is sent again row by row, each under a savepoint, to find
 //                and report the refused rows;
@@ -53,6 +56,7 @@ public:
     void beginBlock() override;
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override;
     void commitBlock() override;
+    void settle() override;
     void rollbackBlock() noexcept override;
     void close() override;
     // Sends what the open block still holds, refused rows reported, without committing it

@@ -30,6 +30,9 @@ struct BatchTableTarget {
     // PostgreSQL ends a transaction at the first refused statement: statements that may fail
     // run under a savepoint of their own when an error handler may skip rows.
     bool rowSavepoints = false;
+    // Each block is a savepoint of a transaction the writer did not open (false: each block is
+    // a transaction of the writer's own).
+    bool blockSavepoints = false;
     // Firebird's Qt driver ties a prepared statement to the transaction it was prepared in:
     // statements are prepared again at the start of every block.
     bool prepareEachBlock = false;
@@ -50,11 +53,23 @@ public:
     virtual void flush() { }
     // The block was rolled back: forget what it held.
     virtual void discard() noexcept { }
+    // The path sets, ends and rolls back the blocks' savepoints itself, in order with its rows
+    // (beginBlock, flush, discard), where the writer would run them on the connection.
+    virtual bool writesBlocks() const { return false; }
+    // See BatchMoveWriter::settle.
+    virtual void settle() { }
 };
 
 QString insertSql(const BatchTableTarget& t, int rows);
 
+class SqliteHeldRows;
+// The cell held as the SQLite paths bind it (texts as they are, numbers as numbers, dates in
+// the text the record-by-record path stores).
+void holdSqliteCell(SqliteHeldRows& held, const BatchCell& c);
+
 std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t);
+// The SQLite path whose statements, savepoints included, run on a thread of its own.
+std::unique_ptr<BatchTablePath> makeSqliteThreadPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makePgCopyPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makeMultiRowPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makeLoadDataPath(const BatchTableTarget& t);

@@ -4,7 +4,7 @@ namespace plat::detail {
 
 namespace {
 
-constexpr int kRowsPerStatement = 50;
+constexpr int kRowsPerStatement = 200;
 
 } // namespace
 

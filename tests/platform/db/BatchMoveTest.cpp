@@ -106,7 +106,7 @@ protected:
 
     QString file(const QString& name, const QByteArray& content)
     {
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         writeFile(path, content);
         return path;
     }
@@ -387,6 +387,35 @@ TEST_P(BatchMoveTableTest, InsideTheCallersTransactionTheMoveNeitherCommitsNorSp
     EXPECT_EQ(rowsOf(m_conn, table), (QStringList { "1|a|<null>", "2|b|<null>" }));
     m_conn.Rollback();
     EXPECT_TRUE(rowsOf(m_conn, table).isEmpty());
+}
+
+// Many blocks inside the caller's transaction, without an error handler (on SQLite written by
+// a thread of its own, which the move may have gone past when a row is refused): the move
+// fails with the refused row, tells its block as the failed one and counts only the blocks
+// before it, which are all the table keeps.
+TEST_P(BatchMoveTableTest, ARefusedRowFailsItsBlockHoweverFarTheMoveWentOn)
+{
+    const QString table = createTable(QStringLiteral("bm_t_far"));
+    QByteArray csv = "id,name\n";
+    for (int i = 1; i <= 3000; ++i)
+        csv += QByteArray::number(i == 2450 ? 1 : i) + ",n" + QByteArray::number(i) + "\n";
+    const QString path = file(QStringLiteral("far.csv"), csv);
+    m_conn.StartTransaction();
+    BatchMove bm;
+    textToTable(bm, path, table);
+    bm.CommitCount = 200;
+    EXPECT_THROW(bm.Execute(), DatabaseError);
+    EXPECT_EQ(bm.FailedRow(), 2450);
+    EXPECT_EQ(bm.BlockFirstRow(), 2401);
+    EXPECT_EQ(bm.InsertCount(), 2400);
+    ASSERT_TRUE(m_conn.InTransaction());
+    // The connection answers again once the move has failed: the blocks before stay.
+    const QStringList rows = rowsOf(m_conn, table);
+    EXPECT_EQ(rows.size(), 2400);
+    EXPECT_TRUE(rows.contains(QStringLiteral("2400|n2400|<null>")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("2401|n2401|<null>")));
+    m_conn.Commit();
+    EXPECT_EQ(rowsOf(m_conn, table).size(), 2400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BatchMoveTableTest, ::testing::ValuesIn(kDrivers),
