@@ -108,6 +108,9 @@ qint64 BatchMove::Execute()
     std::vector<BatchCell> constants;
     mapFields(job, sourceOf, constants);
     prepareJob(job);
+    // Where a writer tells of a block it found refused only after later ones were opened.
+    BatchMoveJob::LateRefusal late;
+    job.m_late = &late;
 
     m_writer->open(job);
     struct WriterCloser {
@@ -213,8 +216,6 @@ void BatchMove::prepareJob(BatchMoveJob& job)
     job.m_errors = &m_counts.errors;
     m_failedRow = 0;
     job.m_failedRow = &m_failedRow;
-    BatchMoveJob::LateRefusal late;
-    job.m_late = &late;
     if (OnFindDestRecord)
         job.findDestRecord = [this] {
             bool found = false;
@@ -228,6 +229,7 @@ void BatchMove::prepareJob(BatchMoveJob& job)
 void BatchMove::moveRows(
     BatchMoveJob& job, const std::vector<int>& sourceOf, const std::vector<BatchCell>& constants)
 {
+    const BatchMoveJob::LateRefusal& late = *job.m_late;
     QElapsedTimer clock;
     clock.start();
     qint64 lastProgress = 0;
