@@ -9,6 +9,7 @@
 #include "engine/core/BatchRun.h"
 #include "engine/core/PhaseRun.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "project/core/ValueRuleParams.h"
 
 using namespace runtest;
@@ -105,10 +106,16 @@ struct Outcome {
 
 class StraightRows : public BatchFixture, public ::testing::WithParamInterface<DbKind> {
 protected:
-    StraightRows() { BatchRun::OriginBlockRows = 500; }
+    // Blocks of the least size, so that the cases cross several.
+    StraightRows()
+    {
+        BatchRun::OriginBlockRows = 500;
+        plat::Query::StraightBlockRows = plat::Query::kInsertBlock;
+    }
     ~StraightRows() override
     {
         BatchRun::OriginBlockRows = m_savedBlockRows;
+        plat::Query::StraightBlockRows = m_savedStraightRows;
         RecordLoop::Straight = true;
     }
 
@@ -145,6 +152,7 @@ protected:
 
 private:
     int m_savedBlockRows = BatchRun::OriginBlockRows;
+    qsizetype m_savedStraightRows = plat::Query::StraightBlockRows;
 };
 
 TEST_P(StraightRows, StoreLogAndCountWhatTheRecordPathDoes)

@@ -113,6 +113,11 @@ class Query : public MemTable, private PendingWrites {
 public:
     // Held inserts sent in one COPY at most.
     static constexpr qsizetype kInsertBlock = 10000;
+    // Held rows sent in one COPY at most when straight rows are posted (texts alone), and the
+    // bytes of their texts that end a block sooner (rows are held twice at most: the block
+    // sent and the block being made).
+    static qsizetype StraightBlockRows; // 50000, never under kInsertBlock
+    static constexpr size_t kStraightBytes = size_t(4) << 20;
 
     Query();
     explicit Query(plat::Connection* connection);
@@ -281,6 +286,7 @@ private:
     static constexpr quint64 kStraightSpan = 0x7FFFFFFFu;
     static bool isStraight(RowId row) { return row != kNoRow && (row & kStraight) != 0; }
     quint64 straightSerial(RowId row) const;
+    bool straightBlockFull() const;
     void addHeldLine(InsertWriter& w, RowId row);
     void insertHeld(RowId row);
     void trimStraight();

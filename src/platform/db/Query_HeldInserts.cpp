@@ -13,6 +13,8 @@
 
 namespace plat {
 
+qsizetype Query::StraightBlockRows = 50000;
+
 // Held rows may be set aside while they are sent (answerThenStream, a refused block), and a
 // statement run meanwhile comes back here: straight rows are let go only by the outermost send.
 struct Query::Sending {
@@ -96,7 +98,7 @@ void Query::postStraight()
     const quint64 serial = m_straight.endRow(copyFields().size());
     // As a held post: a full block streams first, and a failure leaves the row unposted.
     try {
-        if (qsizetype(m_held.size()) >= kInsertBlock) {
+        if (straightBlockFull()) {
             if (m_keepPosted)
                 streamHeld();
             else
@@ -114,6 +116,21 @@ void Query::postStraight()
     m_heldTags.push_back(m_insertTag);
     m_postedLeft = true;
     trimStraight();
+}
+
+// A block of straight rows is larger than one of records (a row of texts costs a few bytes
+// beyond its texts, a record far more), up to a bound in bytes.
+bool Query::straightBlockFull() const
+{
+    const auto held = qsizetype(m_held.size());
+    if (held < kInsertBlock)
+        return false;
+    if (held >= StraightBlockRows)
+        return true;
+    for (RowId row : m_held)
+        if (isStraight(row))
+            return m_straight.bytesFrom(straightSerial(row)) >= kStraightBytes;
+    return true;
 }
 
 quint64 Query::straightSerial(RowId row) const

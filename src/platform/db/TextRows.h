@@ -57,6 +57,15 @@ public:
         return { m_bytes.data() + begin, qsizetype(end - begin) };
     }
 
+    // The bytes of the rows from serial on.
+    size_t bytesFrom(quint64 serial) const
+    {
+        if (serial >= m_first + m_rows)
+            return 0;
+        const size_t at = m_frontCells + size_t(serial - m_first) * m_cells;
+        return rowEnd() - size_t(at == 0 ? 0 : endOf(m_ends[at - 1]));
+    }
+
     // The rows before serial are let go.
     void dropBefore(quint64 serial)
     {
