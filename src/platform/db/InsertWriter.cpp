@@ -514,17 +514,38 @@ void InsertWriter::addCopyLine(
         ++m_copyLines;
         return;
     }
-    for (size_t i = 0; i < values.size(); ++i) {
+    formatCopyLine(m_copy, rows, serial, values.size());
+    ++m_copyLines;
+}
+
+bool InsertWriter::copiesText() const
+{
+    return m_connection.driver().kind == DriverKind::PostgreSQL;
+}
+
+void InsertWriter::formatCopyLine(
+    std::string& out, const TextRows& rows, quint64 serial, size_t cells)
+{
+    for (size_t i = 0; i < cells; ++i) {
         if (i)
-            m_copy.push_back('\t');
+            out.push_back('\t');
         const TextRows::Cell c = rows.cell(serial, i);
         if (c.data)
-            native::appendCopyText(m_copy, c.data, size_t(c.size));
+            native::appendCopyText(out, c.data, size_t(c.size));
         else
-            m_copy.append("\\N");
+            out.append("\\N");
     }
-    m_copy.push_back('\n');
-    ++m_copyLines;
+    out.push_back('\n');
+}
+
+void InsertWriter::addCopyText(std::string& lines, qsizetype count)
+{
+    if (m_copy.empty())
+        m_copy.swap(lines);
+    else
+        m_copy.append(lines);
+    lines.clear();
+    m_copyLines += count;
 }
 
 void InsertWriter::addLoadLine(

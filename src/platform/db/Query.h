@@ -292,6 +292,14 @@ private:
     void trimStraight();
     struct Sending;
     int m_sending = 0;
+    // The COPY lines of the held rows, made as they are posted while every held row is a
+    // straight one (PostgreSQL), so that a block goes out without being made after the block
+    // before is answered for; m_aheadFirst is the serial of its first row.
+    std::string m_ahead;
+    size_t m_aheadRows = 0;
+    quint64 m_aheadFirst = 0;
+    bool aheadHoldsHeld() const;
+    void dropAhead();
     void dropPending() noexcept override;
     void waitForStatement() noexcept override;
     // The rows sent before are answered for, then the held ones go out (held records let go).

@@ -116,6 +116,32 @@ void Query::postStraight()
     m_heldTags.push_back(m_insertTag);
     m_postedLeft = true;
     trimStraight();
+    // The row's line made now, while the database stores the block before.
+    if (m_held.size() == 1)
+        dropAhead();
+    if (m_aheadRows + 1 == m_held.size() && inserts().copiesText()) {
+        if (m_aheadRows == 0)
+            m_aheadFirst = serial;
+        InsertWriter::formatCopyLine(m_ahead, m_straight, serial, copyFields().size());
+        ++m_aheadRows;
+    }
+}
+
+// Whether the lines made ahead are those of the held rows, in their order.
+bool Query::aheadHoldsHeld() const
+{
+    if (m_aheadRows == 0 || m_aheadRows != m_held.size())
+        return false;
+    for (size_t i = 0; i < m_held.size(); ++i)
+        if (!isStraight(m_held[i]) || straightSerial(m_held[i]) != m_aheadFirst + i)
+            return false;
+    return true;
+}
+
+void Query::dropAhead()
+{
+    m_ahead.clear();
+    m_aheadRows = 0;
 }
 
 // A block of straight rows is larger than one of records (a row of texts costs a few bytes
@@ -244,6 +270,7 @@ void Query::releaseHeld() noexcept
     m_streamed.clear();
     m_streamedTags.clear();
     m_straight.clear();
+    dropAhead();
     if (m_registered && m_connection)
         m_connection->clearPendingWrites(this);
     m_registered = false;
@@ -262,6 +289,7 @@ void Query::dropPending() noexcept
     m_streamed.clear();
     m_streamedTags.clear();
     m_straight.clear();
+    dropAhead();
 }
 
 void Query::streamHeld()
@@ -283,10 +311,17 @@ void Query::streamHeld()
     }
     InsertWriter& w = inserts();
     const std::vector<const Field*>& fields = copyFields();
+    const bool ahead = aheadHoldsHeld();
     try {
         w.startCopy(fields);
-        for (RowId row : m_held)
-            addHeldLine(w, row);
+        if (ahead) {
+            w.addCopyText(m_ahead, qsizetype(m_aheadRows));
+            m_aheadRows = 0;
+        } else {
+            dropAhead();
+            for (RowId row : m_held)
+                addHeldLine(w, row);
+        }
         w.putCopy();
     } catch (...) {
         // Nothing of the COPY stays in the table: the rows it had taken are held again.
