@@ -33,7 +33,7 @@
 #include "BenchSupport.h"
 
 #include "engine/core/BatchSessions.h"
-
+#include "engine/core/PhaseRun.h"
 #include "platform/rtl/FormatSettings.h"
 #include "project/core/RunRuleParams.h"
 #include "project/core/TImportManager.h"
@@ -336,6 +336,10 @@ int runPhase(bool batch, const Destination& d, const QString& folder, const QStr
         std::fprintf(stderr, "run failed: %s\n", qPrintable(pm.RunError));
         return 1;
     }
+    // How many records the record loop handed to the destination as their texts alone.
+    if (!batch && !qEnvironmentVariableIsEmpty("CALPURNA_BENCH_STATUS"))
+        std::fprintf(
+            stderr, "records straight: %lld\n", static_cast<long long>(RecordLoop::LastStraight));
     if (log.FullList().contains(QStringLiteral("Start BatchMove..")) != batch) {
         std::fprintf(
             stderr, "the phase did not take the %s\n", batch ? "batch path" : "record loop");

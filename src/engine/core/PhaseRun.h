@@ -109,6 +109,12 @@ public:
     // every record it posts).
     static bool readsDestinationRows(const TImportManager& pm);
 
+    // Whether a walk may hand a record's texts straight to the destination's held rows (on by
+    // default; off, every record is made and posted, for a comparison), and how many records
+    // the last walk handed so.
+    static bool Straight;
+    static qint64 LastStraight;
+
 private:
     // What one walk keeps from start to end (the rules resolved once, the key update's mode,
     // the progress timer), and what one record keeps.
@@ -121,6 +127,10 @@ private:
     // the one that may let each posted record go; null when not.
     plat::Query* insertsToHold(const Walk& w) const;
     plat::Query* postedToLetGo(const Walk& w) const;
+    // Whether the walk's records go to the destination as their texts alone, and one record
+    // so: false when it takes the record path.
+    void planStraight(Walk& w, const plat::Query* letGo) const;
+    bool straightRecord(Walk& w);
     // One walked record, from its tests to the step to the next one.
     void walkRecord(Walk& w);
     bool discardedByTests(Walk& w);

@@ -8,9 +8,12 @@
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RuleWriter.h"
 #include "engine/core/RunText.h"
+#include "engine/core/SingleFieldRule.h"
+#include "engine/core/TypeConversion.h"
 #include "project/core/TImportManager.h"
 
 #include "endpoints/core/DataSourceLink.h"
+#include "endpoints/core/DestinationQuery.h"
 #include "endpoints/core/ProgressSink.h"
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
@@ -18,6 +21,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextRows.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TextMarks.h"
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
@@ -28,7 +33,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +45,9 @@ using runtext::txt;
 constexpr qint64 kEventsEveryMs = 100;
 
 } // namespace
+
+bool RecordLoop::Straight = true;
+qint64 RecordLoop::LastStraight = 0;
 
 bool RecordLoop::readsDestinationRows(const TImportManager& pm)
 {
@@ -87,6 +98,19 @@ struct RecordLoop::Walk {
     bool firebase = false;
     // The destination holding its new records, if it does.
     plat::Query* held = nullptr;
+    // The destination taking the records' texts straight, when the walk does, and for each of
+    // its fields the origin field copied there (null: none), whether it is a text (else its
+    // text form is copied), the copy's trim and its limit.
+    struct StraightColumn {
+        const plat::Field* source = nullptr;
+        bool text = true;
+        bool trim = false;
+        int limit = 0;
+    };
+    plat::Query* straight = nullptr;
+    std::vector<StraightColumn> straightColumns;
+    // A destination whose first write begins the run's transaction.
+    bool straightBegins = false;
 
     QElapsedTimer sinceEvents;
     // After the first record, then every kEventsEveryMs: a stop click queued before the run
@@ -167,6 +191,8 @@ try {
     w.held = insertsToHold(w);
     const HeldInserts holding(w.held);
     const PostedLetGo letGo(postedToLetGo(w), run);
+    LastStraight = 0;
+    planStraight(w, letGo.q);
 
     w.sinceEvents.start();
     // An origin read a block at a time goes on with its next block at the end of one.
@@ -260,6 +286,96 @@ plat::Query* RecordLoop::postedToLetGo(const Walk& w) const
     return letGo && !letGo->CachedUpdates() ? letGo : nullptr;
 }
 
+// A walk whose writers are text copies alone, each of its own origin field into a field of its
+// own, gives the destination's held rows the origin's texts straight: no destination record is
+// made, written and read back, since nothing else reads it. Anything that would read or
+// watch the record keeps the record path: tests, key updates, query rules, a Firebase push
+// (none of them leave the destination holding its records), any other writer, a rule that
+// reads the destination record or writes back into the origin, a format, a destination with
+// event handlers or something that reads it (a grid), fields with handlers or required
+// values. The texts are those that the copy writes into the record (RuleWriter::CopyTextBytes).
+void RecordLoop::planStraight(Walk& w, const plat::Query* letGo) const
+{
+    plat::Query* q = w.held;
+    if (!Straight || !q || q != letGo || !w.tests.empty() || w.steps.empty() || !run.orgDs
+        || w.loop != run.orgDs || !q->Unwatched() || !q->takesStraight())
+        return;
+    for (const plat::Field* f : q->Fields())
+        if (f->OnValidate || f->OnChange || f->OnSetText || f->Required())
+            return;
+    const std::vector<const plat::Field*>& fields = q->straightFields();
+    std::vector<Walk::StraightColumn> columns(fields.size());
+    std::vector<bool> taken(fields.size(), false);
+    for (const Walk::Step& s : w.steps) {
+        if (s.rule->Tipo != RuleKind::CopyFields)
+            return;
+        const SingleFieldRule r = RuleWriter(pm, run).PrepareRegolaSingle(
+            s.rule->Origine, s.rule->Destinazione, s.rule->Parametri, run.orgDs, w.dest);
+        if (r.joined || r.sourceIsDest || r.swap || r.onlyIfEmpty || r.before || r.after
+            || !r.source || !r.target || r.source->DataSet() != run.orgDs
+            || TypeConversion::PatternPresent(r.format))
+            return;
+        const bool text = TypeConversion::CopiesTextAsText(*r.target, *r.source);
+        if (!text && !TypeConversion::CopiesAsText(*r.target, *r.source))
+            return;
+        const auto at = std::find(fields.begin(), fields.end(), r.target);
+        if (at == fields.end() || taken[size_t(at - fields.begin())])
+            return;
+        const size_t i = size_t(at - fields.begin());
+        taken[i] = true;
+        columns[i] = { r.source, text, r.trim, TypeConversion::TextCopyLimit(*r.target) };
+    }
+    w.straight = q;
+    w.straightColumns = std::move(columns);
+    w.straightBegins = dynamic_cast<DestinationQuery*>(q) != nullptr;
+}
+
+// The record's texts into the destination's held rows, counted as a posted record; false
+// when the record takes the record path (a text longer than its field, whose cut and line are
+// the record's; a destination that holds no rows now).
+bool RecordLoop::straightRecord(Walk& w)
+{
+    plat::Query& q = *w.straight;
+    // As the post of the record would.
+    if (w.straightBegins)
+        DestinationQuery::BeginWrites(q.connection());
+    if (!q.holdsStraight())
+        return false;
+    plat::TextRows& row = q.straightRow();
+    std::string& bytes = row.bytes();
+    for (const Walk::StraightColumn& c : w.straightColumns) {
+        if (!c.source || c.source->IsNull()) {
+            row.nullCell();
+            continue;
+        }
+        const size_t from = bytes.size();
+        bool stored = true;
+        if (c.text)
+            stored = TypeConversion::AppendTextCopy(bytes, *c.source, c.trim, c.limit);
+        else
+            TypeConversion::AppendCopyText(
+                bytes, *c.source, pm.FormatSettingOrigine, plat::formatSettings());
+        const auto size = qsizetype(bytes.size() - from);
+        if (c.limit > 0 && size > c.limit
+            && QString::fromUtf8(bytes.data() + from, size).size() > c.limit) {
+            row.cancelRow();
+            return false;
+        }
+        if (stored) {
+            row.endCell();
+        } else {
+            bytes.resize(from);
+            row.nullCell();
+        }
+    }
+    ++run.counts.processed;
+    q.setInsertTag(run.orgDs->RecNo());
+    q.postStraight();
+    ++run.counts.inserted;
+    ++LastStraight;
+    return true;
+}
+
 void RecordLoop::walkRecord(Walk& w)
 {
     pm.MessageText.clear();
@@ -267,6 +383,10 @@ void RecordLoop::walkRecord(Walk& w)
     run.keyUpdateOnlyEmpty = false;
     run.valueRefused = false;
     r.saved = w.loop->RecNo();
+    if (w.straight && straightRecord(w)) {
+        nextRecord(w, r);
+        return;
+    }
 
     const bool discarded = discardedByTests(w);
     if (!discarded && w.keyRule && !keyUpdate(w, r)) {

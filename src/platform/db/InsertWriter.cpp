@@ -6,6 +6,7 @@
 #include "platform/db/SqlCommandBuilder.h"
 #include "platform/db/SqliteRows.h"
 #include "platform/db/StoreLoader.h"
+#include "platform/db/TextRows.h"
 #include "platform/rtl/Error.h"
 
 #include <QSqlError>
@@ -480,6 +481,71 @@ void InsertWriter::addCopyLine(
     }
     m_copy.push_back('\n');
     ++m_copyLines;
+}
+
+void InsertWriter::addCopyLine(
+    const TextRows& rows, quint64 serial, const std::vector<const Field*>& values)
+{
+    const DriverKind kind = m_connection.driver().kind;
+    if (kind == DriverKind::MySQL) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const TextRows::Cell c = rows.cell(serial, i);
+            if (c.data)
+                m_load.text(c.data, size_t(c.size));
+            else
+                m_load.null();
+        }
+        m_load.endLine();
+        ++m_copyLines;
+        return;
+    }
+    if (isSqlite()) {
+        if (!m_stream)
+            m_stream = std::make_unique<SqliteStream>();
+        SqliteStream::Block& b = m_stream->building;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const TextRows::Cell c = rows.cell(serial, i);
+            if (c.data)
+                b.values.text(c.data, size_t(c.size));
+            else
+                b.values.null();
+        }
+        ++b.rows;
+        ++m_copyLines;
+        return;
+    }
+    formatCopyLine(m_copy, rows, serial, values.size());
+    ++m_copyLines;
+}
+
+bool InsertWriter::copiesText() const
+{
+    return m_connection.driver().kind == DriverKind::PostgreSQL;
+}
+
+void InsertWriter::formatCopyLine(
+    std::string& out, const TextRows& rows, quint64 serial, size_t cells)
+{
+    for (size_t i = 0; i < cells; ++i) {
+        if (i)
+            out.push_back('\t');
+        const TextRows::Cell c = rows.cell(serial, i);
+        if (c.data)
+            native::appendCopyText(out, c.data, size_t(c.size));
+        else
+            out.append("\\N");
+    }
+    out.push_back('\n');
+}
+
+void InsertWriter::addCopyText(std::string& lines, qsizetype count)
+{
+    if (m_copy.empty())
+        m_copy.swap(lines);
+    else
+        m_copy.append(lines);
+    lines.clear();
+    m_copyLines += count;
 }
 
 void InsertWriter::addLoadLine(

@@ -38,6 +38,7 @@ namespace plat {
 class Field;
 class RecordStore;
 class SqlCommandBuilder;
+class TextRows;
 namespace detail {
 class SqliteRowWriter;
 }
@@ -62,6 +63,16 @@ public:
     // COPY). On MariaDB the "COPY" is LOAD DATA: putCopy runs one for the lines added so far
     // (a refused one stops the rest), endCopy answers for all of them as a COPY does.
     void addCopyLine(const RecordStore& store, const std::vector<const Field*>& values, RowId row);
+    // The same for a row of texts (a cell for each of values, text fields only): the line of a
+    // record holding those texts as UTF-8.
+    void addCopyLine(const TextRows& rows, quint64 serial, const std::vector<const Field*>& values);
+    // PostgreSQL: the lines of rows of texts may be made ahead, into a text of their own
+    // (formatCopyLine, the line addCopyLine adds), and handed over whole (addCopyText, count
+    // lines; lines is left empty).
+    bool copiesText() const;
+    static void formatCopyLine(
+        std::string& out, const TextRows& rows, quint64 serial, size_t cells);
+    void addCopyText(std::string& lines, qsizetype count);
     qsizetype copyLines() const { return m_copyLines; }
     // A COPY under a savepoint, open while rows stream in, so that the server stores one
     // block while the next is made: startCopy opens it, putCopy sends the lines added so far,

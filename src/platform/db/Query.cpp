@@ -547,6 +547,7 @@ void Query::InternalClose()
     m_copyFields.clear();
     m_copyAutoInc.clear();
     m_copyPlain = -1;
+    m_copyTexts = false;
     m_builder.reset();
     m_columnRoles.clear();
     m_updateColumns.clear();

@@ -65,6 +65,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/QueryParams.h"
+#include "platform/db/TextRows.h"
 #include "platform/rtl/Error.h"
 
 #include <QString>
@@ -112,6 +113,11 @@ class Query : public MemTable, private PendingWrites {
 public:
     // Held inserts sent in one COPY at most.
     static constexpr qsizetype kInsertBlock = 10000;
+    // Held rows sent in one COPY at most when straight rows are posted (texts alone), and the
+    // bytes of their texts that end a block sooner (rows are held twice at most: the block
+    // sent and the block being made).
+    static qsizetype StraightBlockRows; // 50000, never under kInsertBlock
+    static constexpr size_t kStraightBytes = size_t(4) << 20;
 
     Query();
     explicit Query(plat::Connection* connection);
@@ -197,6 +203,22 @@ public:
     void FlushInserts();
     qsizetype HeldInserts() const { return qsizetype(m_held.size() + m_streamed.size()); }
 
+    // Straight rows: new rows given as their texts, never records of the query (a walk that
+    // only copies texts sends the origin's bytes without making a record of them). While
+    // holdsStraight() says so, a row whose cells (one per field of straightFields(), in that
+    // order: UTF-8 bytes or null, as TextRows has them) are written into straightRow() and then
+    // handed to postStraight() is held, sent and answered for as the held post of a new record
+    // with those values: a refused one is written alone, from its texts, as that record's INSERT,
+    // and throws DeferredInsertError with the tag of setInsertTag. A straight row counts as a
+    // posted record that has left the records (PostedLeft). takesStraight() is the same but
+    // for the transaction, which the first write may begin.
+    bool takesStraight();
+    bool holdsStraight();
+    const std::vector<const Field*>& straightFields() { return copyFields(); }
+    TextRows& straightRow() { return m_straight; }
+    // Throws as a post does; the row is then forgotten.
+    void postStraight();
+
     // Posted records kept (the default) or let go: off, a new record posted without
     // CachedUpdates leaves the query's records once the database has it (written, or held and
     // answered for), the current record always excepted, so that a long run of appends holds
@@ -252,8 +274,32 @@ private:
     // The fields a held or copied insert writes (every field of the update table), and
     // whether row can be written so: plain kinds, no column the database fills left null.
     const std::vector<const Field*>& copyFields();
+    bool streamsHeld();
     bool copyable(RowId row);
     void sendPending() override;
+    // sendPending, without letting go of straight rows (the caller has some set aside).
+    void sendHeld();
+    // Straight rows among the held ones: their ids (above every row of the store), their
+    // serials, the line or the INSERT of a held row of either kind, and the straight rows no
+    // longer held let go.
+    static constexpr RowId kStraight = 0x80000000u;
+    static constexpr quint64 kStraightSpan = 0x7FFFFFFFu;
+    static bool isStraight(RowId row) { return row != kNoRow && (row & kStraight) != 0; }
+    quint64 straightSerial(RowId row) const;
+    bool straightBlockFull() const;
+    void addHeldLine(InsertWriter& w, RowId row);
+    void insertHeld(RowId row);
+    void trimStraight();
+    struct Sending;
+    int m_sending = 0;
+    // The COPY lines of the held rows, made as they are posted while every held row is a
+    // straight one (PostgreSQL), so that a block goes out without being made after the block
+    // before is answered for; m_aheadFirst is the serial of its first row.
+    std::string m_ahead;
+    size_t m_aheadRows = 0;
+    quint64 m_aheadFirst = 0;
+    bool aheadHoldsHeld() const;
+    void dropAhead();
     void dropPending() noexcept override;
     void waitForStatement() noexcept override;
     // The rows sent before are answered for, then the held ones go out (held records let go).
@@ -297,6 +343,8 @@ private:
     std::vector<const Field*> m_copyFields;
     std::vector<const Field*> m_copyAutoInc; // of m_copyFields, the columns the database fills
     int m_copyPlain = -1; // unknown, 0, 1
+    bool m_copyTexts = false; // every field of m_copyFields a text, none filled by the database
+    TextRows m_straight;
     bool m_deferInserts = false;
     qint64 m_insertTag = -1;
     std::vector<RowId> m_held;

@@ -13,6 +13,22 @@
 
 namespace plat {
 
+qsizetype Query::StraightBlockRows = 50000;
+
+// Held rows may be set aside while they are sent (answerThenStream, a refused block), and a
+// statement run meanwhile comes back here: straight rows are let go only by the outermost send.
+struct Query::Sending {
+    int& depth;
+    explicit Sending(int& depth)
+        : depth(depth)
+    {
+        ++depth;
+    }
+    Sending(const Sending&) = delete;
+    Sending& operator=(const Sending&) = delete;
+    ~Sending() { --depth; }
+};
+
 const std::vector<const Field*>& Query::copyFields()
 {
     if (m_copyPlain < 0) {
@@ -20,16 +36,21 @@ const std::vector<const Field*>& Query::copyFields()
         m_copyPlain = !m_copyFields.empty() && InsertWriter::plainKinds(m_copyFields) ? 1 : 0;
         // The columns the database fills, found once: every posted record asks about them.
         m_copyAutoInc.clear();
+        m_copyTexts = m_copyPlain == 1;
         for (const Field* f : m_copyFields) {
             const size_t i = size_t(f->Index());
             if (i < m_columnRoles.size() && (m_columnRoles[i] & crAutoInc))
                 m_copyAutoInc.push_back(f);
+            if (f->Kind() != ValueKind::Text)
+                m_copyTexts = false;
         }
+        if (!m_copyAutoInc.empty())
+            m_copyTexts = false;
     }
     return m_copyFields;
 }
 
-bool Query::copyable(RowId row)
+bool Query::streamsHeld()
 {
     if (!m_builder || !m_connection)
         return false;
@@ -42,7 +63,12 @@ bool Query::copyable(RowId row)
     if (!streams)
         return false;
     copyFields();
-    if (m_copyPlain != 1)
+    return m_copyPlain == 1;
+}
+
+bool Query::copyable(RowId row)
+{
+    if (!streamsHeld())
         return false;
     for (const Field* f : m_copyAutoInc)
         if (f->isNullAt(row))
@@ -54,6 +80,144 @@ bool Query::holdsPost(RowId newValues, RowId oldValues)
 {
     return m_deferInserts && oldValues == kNoRow && !CachedUpdates() && m_connection
         && m_connection->Connected() && m_connection->InTransaction() && copyable(newValues);
+}
+
+bool Query::takesStraight()
+{
+    return m_deferInserts && Active() && !CachedUpdates() && m_connection
+        && m_connection->Connected() && streamsHeld() && m_copyTexts;
+}
+
+bool Query::holdsStraight()
+{
+    return takesStraight() && m_connection->InTransaction();
+}
+
+void Query::postStraight()
+{
+    const quint64 serial = m_straight.endRow(copyFields().size());
+    // As a held post: a full block streams first, and a failure leaves the row unposted.
+    try {
+        if (straightBlockFull()) {
+            if (m_keepPosted)
+                streamHeld();
+            else
+                answerThenStream();
+        }
+    } catch (...) {
+        m_straight.dropLast();
+        throw;
+    }
+    if (HeldInserts() == 0) {
+        m_connection->setPendingWrites(this);
+        m_registered = true;
+    }
+    m_held.push_back(kStraight | RowId(serial % kStraightSpan));
+    m_heldTags.push_back(m_insertTag);
+    m_postedLeft = true;
+    trimStraight();
+    // The row's line made now, while the database stores the block before.
+    if (m_held.size() == 1)
+        dropAhead();
+    if (m_aheadRows + 1 == m_held.size() && inserts().copiesText()) {
+        if (m_aheadRows == 0)
+            m_aheadFirst = serial;
+        InsertWriter::formatCopyLine(m_ahead, m_straight, serial, copyFields().size());
+        ++m_aheadRows;
+    }
+}
+
+// Whether the lines made ahead are those of the held rows, in their order.
+bool Query::aheadHoldsHeld() const
+{
+    if (m_aheadRows == 0 || m_aheadRows != m_held.size())
+        return false;
+    for (size_t i = 0; i < m_held.size(); ++i)
+        if (!isStraight(m_held[i]) || straightSerial(m_held[i]) != m_aheadFirst + i)
+            return false;
+    return true;
+}
+
+void Query::dropAhead()
+{
+    m_ahead.clear();
+    m_aheadRows = 0;
+}
+
+// A block of straight rows is larger than one of records (a row of texts costs a few bytes
+// beyond its texts, a record far more), up to a bound in bytes.
+bool Query::straightBlockFull() const
+{
+    const auto held = qsizetype(m_held.size());
+    if (held < kInsertBlock)
+        return false;
+    if (held >= StraightBlockRows)
+        return true;
+    for (RowId row : m_held)
+        if (isStraight(row))
+            return m_straight.bytesFrom(straightSerial(row)) >= kStraightBytes;
+    return true;
+}
+
+quint64 Query::straightSerial(RowId row) const
+{
+    const quint64 low = row & ~kStraight;
+    const quint64 first = m_straight.firstSerial();
+    return first + (low + kStraightSpan - first % kStraightSpan) % kStraightSpan;
+}
+
+void Query::addHeldLine(InsertWriter& w, RowId row)
+{
+    if (isStraight(row))
+        w.addCopyLine(m_straight, straightSerial(row), copyFields());
+    else
+        w.addCopyLine(*store(), copyFields(), row);
+}
+
+// A straight row is written alone as the INSERT of the record it would have been: its texts
+// go into a record of the store for that statement only.
+void Query::insertHeld(RowId row)
+{
+    if (!isStraight(row)) {
+        writeInsert(row);
+        return;
+    }
+    RecordStore& s = *store();
+    const quint64 serial = straightSerial(row);
+    const RowId scratch = s.allocRow();
+    struct Free {
+        RecordStore& s;
+        RowId row;
+        Free(RecordStore& s, RowId row)
+            : s(s)
+            , row(row)
+        {
+        }
+        Free(const Free&) = delete;
+        Free& operator=(const Free&) = delete;
+        ~Free() { s.freeRow(row); }
+    } free(s, scratch);
+    const std::vector<const Field*>& fields = copyFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TextRows::Cell c = m_straight.cell(serial, i);
+        if (c.data)
+            s.setUtf8(fields[i]->column(), scratch, c.data, c.size);
+    }
+    writeInsert(scratch);
+}
+
+// The straight rows before the first one still held are let go (held rows keep their order).
+void Query::trimStraight()
+{
+    if (m_sending > 0 || m_straight.firstSerial() == m_straight.endSerial())
+        return;
+    for (const std::vector<RowId>* rows : { &m_streamed, &m_held })
+        for (RowId row : *rows)
+            if (isStraight(row)) {
+                m_straight.dropBefore(straightSerial(row));
+                return;
+            }
+    m_straight.clear();
 }
 
 void Query::setDeferInserts(bool on)
@@ -80,12 +244,13 @@ void Query::answerThenStream()
 {
     // The block before is answered for with the rows now held set aside, so that a refusal
     // leaves them held after the rows it leaves held.
+    const Sending sending(m_sending);
     std::vector<RowId> rows;
     std::vector<qint64> tags;
     rows.swap(m_held);
     tags.swap(m_heldTags);
     try {
-        sendPending();
+        sendHeld();
     } catch (...) {
         m_held.insert(m_held.end(), rows.begin(), rows.end());
         m_heldTags.insert(m_heldTags.end(), tags.begin(), tags.end());
@@ -104,6 +269,8 @@ void Query::releaseHeld() noexcept
     m_heldTags.clear();
     m_streamed.clear();
     m_streamedTags.clear();
+    m_straight.clear();
+    dropAhead();
     if (m_registered && m_connection)
         m_connection->clearPendingWrites(this);
     m_registered = false;
@@ -121,6 +288,8 @@ void Query::dropPending() noexcept
     m_heldTags.clear();
     m_streamed.clear();
     m_streamedTags.clear();
+    m_straight.clear();
+    dropAhead();
 }
 
 void Query::streamHeld()
@@ -131,7 +300,7 @@ void Query::streamHeld()
     // The held rows must still be records of this query; anything else would send or lose
     // rows unseen.
     for (RowId row : m_held) {
-        if (!store() || !store()->isLive(row)) {
+        if (!store() || (!isStraight(row) && !store()->isLive(row))) {
             const QString why
                 = QStringLiteral("%1 held rows for %2 were lost before they were written")
                       .arg(HeldInserts())
@@ -142,11 +311,17 @@ void Query::streamHeld()
     }
     InsertWriter& w = inserts();
     const std::vector<const Field*>& fields = copyFields();
-    RecordStore& s = *store();
+    const bool ahead = aheadHoldsHeld();
     try {
         w.startCopy(fields);
-        for (RowId row : m_held)
-            w.addCopyLine(s, fields, row);
+        if (ahead) {
+            w.addCopyText(m_ahead, qsizetype(m_aheadRows));
+            m_aheadRows = 0;
+        } else {
+            dropAhead();
+            for (RowId row : m_held)
+                addHeldLine(w, row);
+        }
         w.putCopy();
     } catch (...) {
         // Nothing of the COPY stays in the table: the rows it had taken are held again.
@@ -173,7 +348,7 @@ void Query::writeHeldAlone(
         try {
             c.ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
             try {
-                writeInsert(rows[i]);
+                insertHeld(rows[i]);
             } catch (const Error& e) {
                 c.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
                 c.ExecSQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
@@ -196,6 +371,15 @@ void Query::writeHeldAlone(
 }
 
 void Query::sendPending()
+{
+    {
+        const Sending sending(m_sending);
+        sendHeld();
+    }
+    trimStraight();
+}
+
+void Query::sendHeld()
 {
     // Each refused row taken alone after all sends the rest again: a loop, not a recursion,
     // since on MariaDB every row of a block may go that way.
@@ -230,7 +414,7 @@ void Query::sendPending()
             bool before = true;
             if (bad > 0) {
                 for (size_t k = 0; k < bad; ++k)
-                    w.addCopyLine(*store(), copyFields(), rows[k]);
+                    addHeldLine(w, rows[k]);
                 QString again;
                 before = w.sendCopy(copyFields(), again);
             }
