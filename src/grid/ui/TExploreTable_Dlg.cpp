@@ -389,7 +389,14 @@ bool TExploreTable_Dlg::readWhole()
     // The query goes before the connection it reads through.
     auto q = std::make_unique<plat::Query>(&table.connection());
     q->setFirstBlock(importer::kFirstBlock);
-    q->Open(QStringLiteral("SELECT * FROM ") + table.table());
+    // In the key's order, as the paged view shows the rows: a server may hand a table's rows
+    // in any order (PostgreSQL starts a scan where another one is), and the memory table keeps
+    // the order it reads.
+    QStringList order;
+    for (const QString& key : table.keyFields())
+        order << plat::quoteIdentifier(table.connection().DriverName(), key);
+    q->Open(QStringLiteral("SELECT * FROM ") + table.table()
+        + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(u", ")));
     const QString sort = table.sort();
     DBGrid1->setPagedTable(nullptr);
     const bool read = importer::fillInBlocks(
