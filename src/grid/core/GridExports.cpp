@@ -68,6 +68,39 @@ namespace {
 // Rows from which an export shows its progress and can be cancelled.
 constexpr qint64 kLiveExportRows = 50000;
 
+// Writes the reader's total rows as CSV into part: a long export keeps the window live, with
+// progress and Cancel (plat::Abort), and a cancelled one leaves the file of that name as it
+// was.
+void moveCsv(std::unique_ptr<plat::BatchMoveReader> reader, qint64 total, const QString& part,
+    const QString& fileName, const CsvExportOptions& options)
+{
+    auto writer = std::make_unique<plat::BatchMoveTextWriter>(part);
+    const char sep = options.separator.toLatin1();
+    const char quote = options.quote.toLatin1();
+    writer->Separator = sep ? sep : ';';
+    writer->Quote = quote ? quote : '"';
+    writer->FirstRowNames = options.fieldNames;
+    plat::BatchMove move;
+    move.setReader(std::move(reader));
+    move.setWriter(std::move(writer));
+    move.Mode = plat::BatchMoveMode::dmAlwaysInsert;
+    std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
+        ? plat::LongTask::open(plat::txt("GridExports_Writing", "Esportazione in %1").arg(fileName))
+        : nullptr;
+    if (task && !task->progress(0, total))
+        throw plat::Abort();
+    if (task) {
+        move.ProgressInterval = 10;
+        move.OnProgress = [&task, total](plat::BatchMove& m, const plat::BatchMoveCounts& c) {
+            if (!task->progress(c.read, total))
+                m.AbortJob();
+        };
+    }
+    move.Execute();
+    if (move.Aborted())
+        throw plat::Abort();
+}
+
 } // namespace
 
 void GridExports::ExportCSV(
@@ -82,35 +115,8 @@ void GridExports::ExportCSV(
         if (!options.fields.isEmpty() && options.fields.size() < dataSet.FieldCount())
             subset = copyOf(dataSet, options.fields);
         plat::DataSet& source = subset ? *subset : dataSet;
-        auto writer = std::make_unique<plat::BatchMoveTextWriter>(part);
-        const char sep = options.separator.toLatin1();
-        const char quote = options.quote.toLatin1();
-        writer->Separator = sep ? sep : ';';
-        writer->Quote = quote ? quote : '"';
-        writer->FirstRowNames = options.fieldNames;
-        plat::BatchMove move;
-        move.setReader(std::make_unique<plat::BatchMoveDataSetReader>(source));
-        move.setWriter(std::move(writer));
-        move.Mode = plat::BatchMoveMode::dmAlwaysInsert;
-        // A long export keeps the window live, with progress and Cancel; a cancelled one
-        // leaves the file of that name as it was.
-        const qint64 total = source.RecordCount();
-        std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
-            ? plat::LongTask::open(
-                plat::txt("GridExports_Writing", "Esportazione in %1").arg(fileName))
-            : nullptr;
-        if (task && !task->progress(0, total))
-            throw plat::Abort();
-        if (task) {
-            move.ProgressInterval = 10;
-            move.OnProgress = [&task, total](plat::BatchMove& m, const plat::BatchMoveCounts& c) {
-                if (!task->progress(c.read, total))
-                    m.AbortJob();
-            };
-        }
-        move.Execute();
-        if (move.Aborted())
-            throw plat::Abort();
+        moveCsv(std::make_unique<plat::BatchMoveDataSetReader>(source), source.RecordCount(), part,
+            fileName, options);
         if (recNo > 0 && recNo <= dataSet.RecordCount())
             dataSet.setRecNo(recNo);
     } catch (...) {
@@ -189,35 +195,9 @@ void GridExports::ExportCSV(
     const QString part = partName(fileName);
     QFile::remove(part);
     try {
-        auto writer = std::make_unique<plat::BatchMoveTextWriter>(part);
-        const char sep = options.separator.toLatin1();
-        const char quote = options.quote.toLatin1();
-        writer->Separator = sep ? sep : ';';
-        writer->Quote = quote ? quote : '"';
-        writer->FirstRowNames = options.fieldNames;
-        plat::BatchMove move;
-        move.setReader(std::make_unique<PagedReader>(table, options.fields));
-        move.setWriter(std::move(writer));
-        move.Mode = plat::BatchMoveMode::dmAlwaysInsert;
-        // The whole table: the window stays live, with progress and Cancel; a cancelled
-        // export leaves the file of that name as it was.
-        const qint64 total = table.count();
-        std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
-            ? plat::LongTask::open(
-                plat::txt("GridExports_Writing", "Esportazione in %1").arg(fileName))
-            : nullptr;
-        if (task && !task->progress(0, total))
-            throw plat::Abort();
-        if (task) {
-            move.ProgressInterval = 10;
-            move.OnProgress = [&task, total](plat::BatchMove& m, const plat::BatchMoveCounts& c) {
-                if (!task->progress(c.read, total))
-                    m.AbortJob();
-            };
-        }
-        move.Execute();
-        if (move.Aborted())
-            throw plat::Abort();
+        // The whole table, not the rows the view holds.
+        moveCsv(std::make_unique<PagedReader>(table, options.fields), table.count(), part, fileName,
+            options);
     } catch (...) {
         QFile::remove(part);
         throw;
