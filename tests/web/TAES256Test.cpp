@@ -87,7 +87,10 @@ TEST(TAES256, WrongKeyNeverGivesThePlainText)
     right.SetKey(s("right"));
     TAES256 wrong;
     wrong.SetKey(s("wrong"));
-    for (int n = 0; n <= 33; ++n) {
+    // The format carries no check of the key: a wrong key gives random bytes and a random
+    // length byte, so a text of n bytes comes out by chance once in 2^(8(n+1)) tries. The
+    // empty text came out once in 256 runs; from four bytes on, chance never meets it.
+    for (int n = 4; n <= 33; ++n) {
         const QString plain(n, QLatin1Char('z'));
         try {
             EXPECT_NE(wrong.DecryptString(right.EncryptString(plain)), plain) << n;
