@@ -33,6 +33,9 @@ inline constexpr plat::CopyOptions kStructureOnly = plat::coStructure | plat::co
 inline constexpr int kFirstBlock = 1000;
 inline constexpr int kFillBlock = 5000;
 
+// Opens q on statement with its first block of firstBlock rows (0: every row at once), the
+// first-block setting put back whether the open holds or throws.
+void openFirstBlock(plat::Query& q, const QString& statement, int firstBlock);
 // Copies every row of the open query q, opened with its first block (Query::setFirstBlock),
 // into `into`: the structure and the first block, then shown() (the caller binds its views,
 // which show the first rows now), then the rest a block at a time with progress and Cancel

@@ -557,14 +557,8 @@ private:
             t.Query->setUpdateTableName(quoted);
             // As on the origin: the first block shows at once, the rest fills with the window
             // live, and the open ends only when every row is in.
-            t.Query->setFirstBlock(limit < 0 ? importer::kFirstBlock : 0);
-            try {
-                t.Query->Open(t.OpenStatement(quoted, limit));
-            } catch (...) {
-                t.Query->setFirstBlock(0);
-                throw;
-            }
-            t.Query->setFirstBlock(0);
+            importer::openFirstBlock(
+                *t.Query, t.OpenStatement(quoted, limit), limit < 0 ? importer::kFirstBlock : 0);
             t.Query->setCachedUpdates(false);
             bool filled = false;
             if (t.DriverKind() == endpoint::Driver::Connection) {
@@ -605,14 +599,8 @@ private:
             return notListed();
         // A whole table shows its first block at once and fills the rest while the window
         // stays live; the open (and so a run) ends only when every row is in.
-        t.Query->setFirstBlock(limit < 0 && !check ? importer::kFirstBlock : 0);
-        try {
-            t.Query->Open(t.OpenStatement(quoted, limit));
-        } catch (...) {
-            t.Query->setFirstBlock(0);
-            throw;
-        }
-        t.Query->setFirstBlock(0);
+        importer::openFirstBlock(*t.Query, t.OpenStatement(quoted, limit),
+            limit < 0 && !check ? importer::kFirstBlock : 0);
         if (!importer::fillInBlocks(*t.Query, *t.DataSet, quoted,
                 [this] { importer::bind(t.DataSource, t.DataSet); })) {
             importer::bind(t.DataSource, nullptr);
@@ -723,6 +711,18 @@ void ImporterHelpers::LoadJsonFile(
         dest->CopyDataSet(*rows, importer::kAllRows);
     if (dest->Active())
         dest->First();
+}
+
+void importer::openFirstBlock(plat::Query& q, const QString& statement, int firstBlock)
+{
+    q.setFirstBlock(firstBlock);
+    try {
+        q.Open(statement);
+    } catch (...) {
+        q.setFirstBlock(0);
+        throw;
+    }
+    q.setFirstBlock(0);
 }
 
 bool importer::fillInBlocks(

@@ -724,37 +724,27 @@ void TDBGridImport::Script()
 void TDBGridImport::ExportCSV(const QString& fileName)
 {
     if (plat::PagedTable* t = pagedTable()) {
-        if (t->Active())
-            exportPagedCsv(*t, fileName);
+        if (!t->Active())
+            return;
+        QStringList names;
+        for (const plat::FieldDef& d : t->fieldDefs())
+            names << d.name;
+        exportCsv(names, fileName, [t](const QString& file, const CsvExportOptions& options) {
+            GridExports::ExportCSV(*t, file, options);
+        });
         return;
     }
     plat::DataSet* ds = dataSet();
     if (!ds || !ds->Active())
         return;
-    QString file = fileName;
-    if (file.isEmpty()) {
-        plat::Ui::FileRequest request;
-        request.mode = plat::Ui::FileMode::Save;
-        request.filter = QStringLiteral("CSV files (*.csv)|*.CSV");
-        request.defaultExt = QStringLiteral("CSV");
-        file = plat::Ui::instance().chooseFile(request);
-        if (file.isEmpty())
-            return;
-    }
-    TCSVParams params(ds->GetFieldNames(), QApplication::activeWindow());
-    // Cancelled options write nothing: the file of that name stays as it was.
-    if (params.exec() != QDialog::Accepted)
-        return;
-    try {
-        GridExports::ExportCSV(*ds, file, params.options());
-    } catch (const plat::Abort&) {
-        // Cancelled in the progress window: nothing was written, nothing to say.
-        return;
-    }
-    plat::Ui::openWrittenFile(file);
+    exportCsv(
+        ds->GetFieldNames(), fileName, [ds](const QString& file, const CsvExportOptions& options) {
+            GridExports::ExportCSV(*ds, file, options);
+        });
 }
 
-void TDBGridImport::exportPagedCsv(plat::PagedTable& table, const QString& fileName)
+void TDBGridImport::exportCsv(const QStringList& fieldNames, const QString& fileName,
+    const std::function<void(const QString&, const CsvExportOptions&)>& write)
 {
     QString file = fileName;
     if (file.isEmpty()) {
@@ -766,15 +756,14 @@ void TDBGridImport::exportPagedCsv(plat::PagedTable& table, const QString& fileN
         if (file.isEmpty())
             return;
     }
-    QStringList names;
-    for (const plat::FieldDef& d : table.fieldDefs())
-        names << d.name;
-    TCSVParams params(names, QApplication::activeWindow());
+    TCSVParams params(fieldNames, QApplication::activeWindow());
+    // Cancelled options write nothing: the file of that name stays as it was.
     if (params.exec() != QDialog::Accepted)
         return;
     try {
-        GridExports::ExportCSV(table, file, params.options());
+        write(file, params.options());
     } catch (const plat::Abort&) {
+        // Cancelled in the progress window: nothing was written, nothing to say.
         return;
     }
     plat::Ui::openWrittenFile(file);

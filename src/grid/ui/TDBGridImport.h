@@ -22,6 +22,7 @@
 
 class QMenu;
 class TCompleta_DLG;
+struct CsvExportOptions;
 
 namespace plat {
 class DataSetModel;
@@ -134,7 +135,9 @@ private:
     void guarded(const std::function<void()>& command);
     QString fieldText(const plat::Field* field) const;
     void editMemo(plat::Field& field);
-    void exportPagedCsv(plat::PagedTable& table, const QString& fileName);
+    // The CSV export's file, options and opening of the written file, around write.
+    void exportCsv(const QStringList& fieldNames, const QString& fileName,
+        const std::function<void(const QString&, const CsvExportOptions&)>& write);
 
     TDBGridImportCore m_core;
     plat::DataSetModel* m_model = nullptr;

@@ -142,6 +142,17 @@ void holdSqliteCell(SqliteHeldRows& held, const BatchCell& c)
     }
 }
 
+sqlite3_stmt* prepareSqlite(sqlite3* db, const BatchTableTarget& t, const QByteArray& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        t.connection->fail(message, QString::fromUtf8(sql));
+    }
+    return stmt;
+}
+
 namespace {
 
 // The rows go in statements of many rows each (see SqliteRows.h); a statement the database
@@ -185,15 +196,7 @@ public:
 private:
     sqlite3_stmt* prepare(int rows)
     {
-        const QByteArray sql = insertSql(m_t, rows).toUtf8();
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr)
-            != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(stmt);
-            m_t.connection->fail(message, QString::fromUtf8(sql));
-        }
-        return stmt;
+        return prepareSqlite(m_db, m_t, insertSql(m_t, rows).toUtf8());
     }
 
     void send()

@@ -168,17 +168,7 @@ private:
         return p;
     }
 
-    sqlite3_stmt* prepare(const QByteArray& sql)
-    {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr)
-            != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(stmt);
-            m_t.connection->fail(message, QString::fromUtf8(sql));
-        }
-        return stmt;
-    }
+    sqlite3_stmt* prepare(const QByteArray& sql) { return prepareSqlite(m_db, m_t, sql); }
 
     void finalize() noexcept
     {

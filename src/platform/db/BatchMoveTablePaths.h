@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <memory>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace plat {
 
 class Connection;
@@ -66,6 +69,9 @@ class SqliteHeldRows;
 // The cell held as the SQLite paths bind it (texts as they are, numbers as numbers, dates in
 // the text the record-by-record path stores).
 void holdSqliteCell(SqliteHeldRows& held, const BatchCell& c);
+// The statement of sql on the SQLite paths' handle; a statement SQLite refuses fails the
+// target's connection with SQLite's message and the text.
+sqlite3_stmt* prepareSqlite(sqlite3* db, const BatchTableTarget& t, const QByteArray& sql);
 
 std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t);
 // The SQLite path whose statements, savepoints included, run on a thread of its own.
