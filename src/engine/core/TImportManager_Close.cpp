@@ -106,7 +106,20 @@ void PhaseRun::saveDestination(RunContext& run)
     if (run.dest->DriverKind() == endpoint::Driver::Remote) {
         log(plat::txt("Close_RestSaving", "Salvataggio sul server REST in corso...."), true);
         const QString answer = run.dest->SaveChange(pm.ProgressBarRest, false);
+        // The reopen makes the endpoint's table anew and frees the one the run held: the run
+        // lets that one go first and then holds the new one, which has every row, so that
+        // what reads the destination after (the JSON result, the release) reads a live table.
+        if (run.destDs)
+            run.destDs->EnableControls();
+        if (run.loopDs == run.destDs)
+            run.loopDs = nullptr;
+        run.destDs = nullptr;
+        run.destLetGo = false;
         run.dest->ReopenCurTable(-1);
+        bool memory = false;
+        run.destDs = run.dest->GetDB(memory);
+        if (run.destDs)
+            run.destDs->DisableControls();
         log(answer, true);
         log(plat::txt("Close_RestSaved", "Fine salvataggio sul server REST"), true);
     } else {
