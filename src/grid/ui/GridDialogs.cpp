@@ -122,7 +122,8 @@ void registerGridDialogs(plat::QtUi& ui)
             dlg->setAttribute(Qt::WA_DeleteOnClose);
             dlg->ImportManager = dynamic_cast<TImportManager*>(importer->ImportManager);
             dlg->FieldToSelect = inputs.value(QStringLiteral("field")).toString();
-            if (!dlg->OpenFrom(*importer, inputs.value(QStringLiteral("table")).toString()))
+            if (!dlg->OpenFrom(*importer, inputs.value(QStringLiteral("table")).toString(),
+                    inputs.value(QStringLiteral("caption")).toString()))
                 return r;
             dlg.release()->show();
             r.accepted = true;

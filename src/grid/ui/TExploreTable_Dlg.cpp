@@ -266,10 +266,13 @@ bool TExploreTable_Dlg::openPaged(plat::Connection& source, const QString& table
     return true;
 }
 
-bool TExploreTable_Dlg::OpenFrom(TImporter& importer, const QString& table)
+bool TExploreTable_Dlg::OpenFrom(TImporter& importer, const QString& table, const QString& caption)
 {
-    LabelInfo->setText(ImportManager ? txt("F3", "Tabella") + QStringLiteral(": ") + table
-                                     : QStringLiteral("Table: ") + table);
+    if (!caption.isEmpty())
+        LabelInfo->setText(caption);
+    else
+        LabelInfo->setText(ImportManager ? txt("F3", "Tabella") + QStringLiteral(": ") + table
+                                         : QStringLiteral("Table: ") + table);
     TableViewer viewer;
     viewer.table = m_table.get();
     viewer.source = &DBGrid1->core();

@@ -48,9 +48,9 @@ public:
 
     // The viewer's own memory table, which the endpoint fills.
     plat::MemTable& Table() { return *m_table; }
-    // Reads table of importer into the viewer (labelled as the endpoint labels it); false
-    // when nothing was read.
-    bool OpenFrom(TImporter& importer, const QString& table);
+    // Reads table of importer into the viewer (labelled caption, or "Tabella: " and the name
+    // when empty, until the endpoint labels it); false when nothing was read.
+    bool OpenFrom(TImporter& importer, const QString& table, const QString& caption = {});
     // Shows a whole database table a block at a time from the server, through a connection
     // of the viewer's own with source's settings; false when it cannot (an in-memory SQLite
     // database, a failed open): the table is then read into the viewer's own table.

@@ -827,9 +827,21 @@ bool TTreeViewImpCore::Mapped() const
 
 namespace {
 
-// A table read into a viewer window of its own, which the user closes.
+// A table shown in a viewer window of its own, which the user closes; the side's own table,
+// the one a run reads, stays as it is.
 void showInViewer(TImporter& imp, const QString& name, int limit)
 {
+    if (limit < 0) {
+        // The whole table: the viewer reads it itself, a database table a block at a time as
+        // it shows it, so that a table of any size opens at once and only a window of its rows
+        // is held. The viewer stays open beside the main window.
+        plat::Ui::instance().runDialog(QStringLiteral("TExploreTable_Dlg"),
+            { { QStringLiteral("importer"), QVariant::fromValue(static_cast<QObject*>(&imp)) },
+                { QStringLiteral("table"), name },
+                { QStringLiteral("caption"),
+                    plat::txt("TTreeViewImp_TableCaption", "Table: ") + name } });
+        return;
+    }
     plat::MemTable table;
     TableViewer viewer;
     viewer.table = &table;
