@@ -44,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -482,13 +483,20 @@ void pagedOpenSort(QTextStream& out, plat::Connection& c, const QString& label,
     clock.restart();
     dog.start();
     grid.setFocus();
-    grid.pagedModel()->showAll();
-    grid.showPagedRow(rows - 1);
+    // Ctrl+End, as the user goes to the last row: the rows are shown in steps and the last
+    // one is made current once they are.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &end);
+    QElapsedTimer waited;
+    waited.start();
+    while (grid.currentIndex().row() != rows - 1 && waited.elapsed() < 60000)
+        QApplication::processEvents();
     spy.arm(clock);
     grid.viewport()->update();
     waitForPaint(spy);
-    out << "  to the last row: first painted " << spy.ms() << " ms; longest stall " << dog.stopMs()
-        << " ms\n";
+    out << "  to the last row (Ctrl+End, rows shown in steps of " << grid.pagedModel()->stepRows()
+        << "): first painted " << spy.ms() << " ms; longest stall " << dog.stopMs() << " ms"
+        << (grid.currentIndex().row() == rows - 1 ? "" : " (NOT REACHED)") << "\n";
     out.flush();
 
     const int nameColumn = t.fieldIndex(QStringLiteral("NAME"));

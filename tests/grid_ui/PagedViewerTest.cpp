@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/PagedTable.h"
+#include "platform/db/PagedTableModel.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 
 #include <QCheckBox>
@@ -251,6 +252,88 @@ TEST_F(PagedViewer, TheSearchLineKeepsTheRowsOfTheSearchInMemory)
         d.close();
         host.origin().Connection->ExecSQL(q("DROP TABLE GRANDE_B"));
     }
+}
+
+// Rows far past those shown (Ctrl+End or go to record over millions of rows) are shown a step at
+// a time, the window served between two steps, and the row reached once they are; a new order
+// meanwhile ends the steps where they are. Steps of 1,000 rows over 10,000 stand for steps of a
+// million over tens of millions.
+TEST_F(PagedViewer, RowsFarPastThoseShownComeInStepsWithTheWindowLive)
+{
+    QTemporaryDir dir;
+    plat::Connection c;
+    c.setDriverName(q("SQLite"));
+    c.setParamValue(q("Database"), dir.filePath(q("passi.db")));
+    c.Open();
+    c.ExecSQL(q("CREATE TABLE PASSI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30))"));
+    c.ExecSQL(q("INSERT INTO PASSI WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                "FROM n WHERE x < 10000) SELECT x, 'Nome ' || x FROM n"));
+    if (c.InTransaction())
+        c.Commit();
+    Ui ui({}, registerGridDialogs);
+    plat::PagedTable t(c, q("PASSI"));
+    t.Open();
+    TDBGridImport grid;
+    grid.resize(600, 400);
+    grid.setPagedTable(&t);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    plat::PagedTableModel& model = *grid.pagedModel();
+    model.setStepRows(1000);
+    ASSERT_EQ(model.rowCount(), 1000);
+
+    // Waits (bounded) until the grid stands on row, noting that until then the rows shown grew
+    // by one step at most in a turn of the event loop.
+    const auto waitFor = [&](int row) {
+        int turns = 0;
+        int shown = model.rowCount();
+        while (grid.currentIndex().row() != row && turns < 10000) {
+            QCoreApplication::processEvents();
+            // (Once there, the view may fetch a block more below the row.)
+            if (grid.currentIndex().row() != row) {
+                EXPECT_LE(model.rowCount() - shown, 1000) << "from " << shown;
+            }
+            shown = model.rowCount();
+            ++turns;
+        }
+        EXPECT_EQ(grid.currentIndex().row(), row);
+        EXPECT_GT(turns, 1) << "the rows came in steps";
+    };
+
+    // Ctrl+End: one step at once, the rest on later turns, then the last cell.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(model.stepping());
+    EXPECT_EQ(model.rowCount(), 2000);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    waitFor(9999);
+    EXPECT_FALSE(model.stepping());
+    EXPECT_EQ(model.rowCount(), 10000);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    EXPECT_EQ(cell(grid, 9999, 1), q("Nome 10000"));
+
+    // A title click while rows are still being shown: the steps end, the grid stands on the
+    // first row of the new order.
+    grid.pagedReset();
+    grid.showPagedRow(8000);
+    ASSERT_TRUE(model.stepping());
+    grid.TitleClick(1, false);
+    EXPECT_FALSE(model.stepping());
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(cell(grid, 0, 1), q("Nome 9999"));
+
+    // Go to record, in the table's order again.
+    t.setSort(QString());
+    grid.pagedReset();
+    ui->answerText(q("8001"));
+    grid.MenuProcess(8);
+    EXPECT_TRUE(model.stepping());
+    waitFor(8000);
+    EXPECT_EQ(cell(grid, 8000, 0), q("8001"));
+    grid.setPagedTable(nullptr);
 }
 
 } // namespace pagedviewertest

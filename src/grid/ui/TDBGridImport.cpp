@@ -310,14 +310,18 @@ plat::PagedTable* TDBGridImport::pagedTable() const
     return m_core.pagedTable();
 }
 
-void TDBGridImport::showPagedRow(int row)
+void TDBGridImport::showPagedRow(int row, int column)
 {
     if (!m_pagedModel || !pagedTable())
         return;
-    m_pagedModel->showRows(row + 1);
+    m_pagedModel->showRowsInSteps(row + 1, [this, row, column] { goToPagedRow(row, column); });
+}
+
+void TDBGridImport::goToPagedRow(int row, int column)
+{
     m_pagedModel->ensureRow(row);
-    const int column = std::max(0, currentIndex().column());
-    const QModelIndex index = m_pagedModel->index(row, column);
+    const int col = column >= 0 ? column : std::max(0, currentIndex().column());
+    const QModelIndex index = m_pagedModel->index(row, col);
     setCurrentIndex(index);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
@@ -865,13 +869,24 @@ void TDBGridImport::keyPressEvent(QKeyEvent* event)
 QModelIndex TDBGridImport::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     if (action == MoveEnd && (modifiers & Qt::ControlModifier)) {
-        if (m_pagedModel && pagedTable())
+        if (m_pagedModel && pagedTable()) {
+            int rows = -1;
+            guarded([&] { rows = pagedTable()->count(); });
+            if (rows < 0)
+                return currentIndex();
+            // Millions of rows still to show: shown in steps, the last cell made current
+            // once they are.
+            if (rows - m_pagedModel->rowCount() > m_pagedModel->stepRows()) {
+                showPagedRow(rows - 1, m_pagedModel->columnCount() - 1);
+                return currentIndex();
+            }
             guarded([this] {
                 m_pagedModel->showAll();
                 m_pagedModel->ensureRow(m_pagedModel->rowCount() - 1);
             });
-        else
+        } else {
             m_model->fetchAll();
+        }
     }
     return QTableView::moveCursor(action, modifiers);
 }

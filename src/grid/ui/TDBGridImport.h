@@ -56,8 +56,10 @@ public:
     void setPagedTable(plat::PagedTable* table);
     plat::PagedTable* pagedTable() const;
     plat::PagedTableModel* pagedModel() const { return m_pagedModel; }
-    // Makes row (0-based) of the paged table the current one, in view.
-    void showPagedRow(int row);
+    // Makes row (0-based) of the paged table the current one, in view, in column (-1: the
+    // current column). A row millions of rows past those shown is reached once they are shown,
+    // a step at a time with the window live (PagedTableModel::showRowsInSteps).
+    void showPagedRow(int row, int column = -1);
     // After the paged table's order or filter changed: its rows again from the first, the
     // current column kept.
     void pagedReset();
@@ -130,6 +132,7 @@ private:
     friend class GridHeader;
     void dataSetChanged(plat::DataSet* dataSet);
     void followCursor(int row);
+    void goToPagedRow(int row, int column);
     void currentCellChanged(const QModelIndex& current);
     // Runs a command; an error it raises is shown to the user.
     void guarded(const std::function<void()>& command);

@@ -24,6 +24,11 @@ void PagedTableModel::setTable(PagedTable* table)
     beginResetModel();
     m_table = table;
     m_shown = 0;
+    // Rows still to be shown in steps belonged to the old order, filter or table.
+    m_stepDone = nullptr;
+    m_stepTarget = 0;
+    if (m_stepTimer)
+        m_stepTimer->stop();
     if (table && table->Active()) {
         try {
             // A table read again from its start (a new order or filter) shows its first block.
@@ -60,6 +65,39 @@ void PagedTableModel::showAll()
 {
     if (m_table && m_table->Active())
         showRows(m_table->count());
+}
+
+void PagedTableModel::showRowsInSteps(int rows, std::function<void()> done)
+{
+    if (!m_table || !m_table->Active())
+        return;
+    m_stepTarget = std::min(rows, m_table->count());
+    m_stepDone = std::move(done);
+    nextStep();
+}
+
+void PagedTableModel::nextStep()
+{
+    if (!m_stepDone)
+        return;
+    if (m_stepTarget - m_shown > m_stepRows) {
+        showRows(m_shown + m_stepRows);
+        // The window paints and serves the user between two steps: the next one waits on a
+        // timer, as the window's own timers do, not on a posted call, which would run before
+        // them.
+        if (!m_stepTimer) {
+            m_stepTimer = new QTimer(this);
+            m_stepTimer->setSingleShot(true);
+            m_stepTimer->setInterval(0);
+            connect(m_stepTimer, &QTimer::timeout, this, &PagedTableModel::nextStep);
+        }
+        m_stepTimer->start();
+        return;
+    }
+    showRows(m_stepTarget);
+    const std::function<void()> done = std::move(m_stepDone);
+    m_stepDone = nullptr;
+    done();
 }
 
 int PagedTableModel::rowCount(const QModelIndex& parent) const

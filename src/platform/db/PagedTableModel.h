@@ -11,7 +11,11 @@
 // The table must outlive the model.
 
 #include <QAbstractTableModel>
+#include <algorithm>
+#include <functional>
 #include <set>
+
+class QTimer;
 
 namespace plat {
 
@@ -30,6 +34,19 @@ public:
     void showRows(int rows);
     // Shows the table's every row (its count), for a view going to the last one.
     void showAll();
+    // Rows one step of showRowsInSteps shows at most. A view keeps a record of every row it
+    // shows (its row header's sections): taking a million of them at once holds the event
+    // loop some 20 ms, ten million some 200.
+    static constexpr int kStepRows = 1000000;
+    int stepRows() const { return m_stepRows; }
+    void setStepRows(int rows) { m_stepRows = std::max(1, rows); }
+    // As showRows, a step of stepRows() rows per turn of the event loop, so that the window
+    // stays live while millions of rows are shown; then done runs (before the return when one
+    // step or less was left). A later call takes the place of one still going; a reset of the
+    // model ends it without done.
+    void showRowsInSteps(int rows, std::function<void()> done);
+    // Whether showRowsInSteps is still showing rows.
+    bool stepping() const { return bool(m_stepDone); }
     // After the table's order, filter or rows changed: shows it again from its first rows.
     void tableReset();
     // Reads row's block now, when it is not in the table's cache; false when the server could
@@ -53,11 +70,16 @@ private:
     // Blocks asked for by paints are read once the paint is over.
     void request(int row) const;
     void readWanted();
+    void nextStep();
 
     PagedTable* m_table = nullptr;
     int m_shown = 0;
     mutable std::set<int> m_wanted;
     mutable bool m_scheduled = false;
+    int m_stepRows = kStepRows;
+    int m_stepTarget = 0;
+    std::function<void()> m_stepDone;
+    QTimer* m_stepTimer = nullptr;
 };
 
 } // namespace plat
