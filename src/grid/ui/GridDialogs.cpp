@@ -116,8 +116,9 @@ void registerGridDialogs(plat::QtUi& ui)
             TImporter* importer = gridObjectIn<TImporter>(inputs, "importer");
             if (!importer)
                 return r;
-            // A table of the endpoint, read into the viewer's own table: the window stays
-            // while the user works on and is freed when closed.
+            // A table of the endpoint, read into the viewer's own table (a database table a
+            // block at a time), labelled "caption" when given: the window stays while the user
+            // works on and is freed when closed.
             auto dlg = std::make_unique<TExploreTable_Dlg>(parent);
             dlg->setAttribute(Qt::WA_DeleteOnClose);
             dlg->ImportManager = dynamic_cast<TImportManager*>(importer->ImportManager);
