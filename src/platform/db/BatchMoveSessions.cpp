@@ -573,9 +573,54 @@ void BatchMoveSessionsWriter::rollbackBlock() noexcept
     }
 }
 
+// The move's last chunk, its whole blocks shared out among the sessions: the move ends when
+// the last of them commits, sooner than one session alone would send them all.
+void BatchMoveSessionsWriter::dispatchShared()
+{
+    const size_t blocks = m_chunk->blockEnds.size();
+    const size_t pieces = std::min(blocks, size_t(m_sessions));
+    if (pieces < 2) {
+        dispatch();
+        return;
+    }
+    const std::unique_ptr<Chunk> whole = std::move(m_chunk);
+    const size_t columns = size_t(m_job->fieldNames.size());
+    size_t block = 0;
+    size_t row = 0;
+    for (size_t p = 0; p < pieces; ++p) {
+        m_chunk = newChunk();
+        Chunk& c = *m_chunk;
+        for (const size_t until = blocks * (p + 1) / pieces; block < until; ++block) {
+            c.blockFirst.push_back(whole->blockFirst[block]);
+            for (; row < whole->blockEnds[block]; ++row) {
+                for (size_t i = 0; i < columns; ++i) {
+                    const KeptCell& k = whole->kept[row * columns + i];
+                    if (k.size == kNullCell) {
+                        c.kept.push_back(k);
+                    } else if (k.size == kValueCell) {
+                        c.kept.push_back({ quint32(c.values.size()), kValueCell });
+                        c.values.push_back(whole->values[k.offset]);
+                    } else {
+                        c.kept.push_back({ quint32(c.text.size()), k.size });
+                        c.text.append(whole->text, k.offset, size_t(k.size));
+                    }
+                }
+                c.rowNos.push_back(whole->rowNos[row]);
+            }
+            c.blockEnds.push_back(c.rowNos.size());
+        }
+        // The piece stands as a chunk of whole blocks, no block open in it.
+        m_blockKept = c.kept.size();
+        m_blockText = c.text.size();
+        m_blockValues = c.values.size();
+        m_blockRows = c.rowNos.size();
+        dispatch();
+    }
+}
+
 void BatchMoveSessionsWriter::finishMove()
 {
-    dispatch();
+    dispatchShared();
     {
         std::unique_lock<std::mutex> l(m_shared->mutex);
         m_shared->changed.wait(

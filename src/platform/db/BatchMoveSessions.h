@@ -63,6 +63,7 @@ private:
     struct Chunk;
     std::unique_ptr<Chunk> newChunk();
     void dispatch();
+    void dispatchShared();
     void poll();
     void tellCommitted();
     [[noreturn]] void throwFailure();
