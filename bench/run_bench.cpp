@@ -568,6 +568,14 @@ int main(int argc, char** argv)
         };
         const QString partsCaption
             = QStringLiteral("%1 x%2").arg(QString::fromLatin1(d.toolName)).arg(toolParts);
+        // The sessions the batch path writes a server's table through (those the phase asks
+        // for: the table has no key, the server connections to spare).
+        const int sessions = qEnvironmentVariableIsEmpty("CALPURNA_BENCH_SESSIONS")
+            ? toolParts
+            : std::max(1, qEnvironmentVariableIntValue("CALPURNA_BENCH_SESSIONS"));
+        const QString batchCaption = d.prefix && sessions > 1
+            ? QStringLiteral("batch path x%1").arg(sessions)
+            : QStringLiteral("batch path");
         bool first = true;
         for (const Project& p : kProjects) {
             if (only && only != &p)
@@ -588,13 +596,14 @@ int main(int argc, char** argv)
             if (loopHere)
                 printUsage(d.what, p.caption, "record loop", loopUsage, tool, rows);
             if (batch)
-                printUsage(d.what, p.caption, "batch path", batchUsage, tool, rows);
+                printUsage(d.what, p.caption, qPrintable(batchCaption), batchUsage, tool, rows);
             printUsage(d.what, p.caption, d.toolName, tool, tool, rows);
             if (d.prefix && toolParts > 1) {
                 printUsage(d.what, p.caption, qPrintable(partsCaption), tools, tools, rows);
                 if (batch && tools.ok && batchUsage.ok)
-                    std::printf("%-10s  %-22s  batch path / %s: wall %.2f\n", d.what, p.caption,
-                        qPrintable(partsCaption), batchUsage.seconds / tools.seconds);
+                    std::printf("%-10s  %-22s  %s / %s: wall %.2f\n", d.what, p.caption,
+                        qPrintable(batchCaption), qPrintable(partsCaption),
+                        batchUsage.seconds / tools.seconds);
             }
             first = false;
         }

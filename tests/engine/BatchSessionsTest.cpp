@@ -116,6 +116,47 @@ TEST_P(Sessions, StoreWhatOneSessionStores)
     EXPECT_FALSE(dest.imp.Connection->InTransaction());
 }
 
+// A chunk a session is done with is filled again by the move: blocks of long values follow
+// blocks of short, empty and null ones, so that a chunk filled again holds fewer texts, and
+// shorter ones, than it held before. Each stores only its own rows.
+TEST_P(Sessions, AChunkFilledAgainStoresOnlyItsOwnRows)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    auto viaSessions = table(kColumns);
+    auto viaOne = table(kColumns);
+    QByteArray csv = "ID;NOME;QTA;NOTA\r\n";
+    for (int i = 1; i <= 6000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        // Blocks of 200 records: long values, then short ones, then none at all.
+        switch ((i - 1) / 200 % 3) {
+        case 0:
+            csv += n + ";\"" + QByteArray(30, 'a' + char(i % 26)) + n + "\";" + n + ';'
+                + QByteArray(32, 'z') + n + "\r\n";
+            break;
+        case 1:
+            csv += n + ";b" + n + ";;c\r\n";
+            break;
+        default:
+            csv += n + ";;;\r\n";
+            break;
+        }
+    }
+    writeFile("origine.csv", csv);
+    copies();
+
+    runInto(*viaSessions, 3);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+    EXPECT_TRUE(several()) << text().toStdString();
+    EXPECT_GT(linesStarting(qs("[P1] Confermati ")).size(), 6) << text().toStdString();
+    EXPECT_EQ(lastCommitted(), std::make_pair(qint64(6000), qint64(6000))) << text().toStdString();
+    runInto(*viaOne, 1);
+    ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString();
+    const QStringList stored = rowsOf(*viaSessions, kCompared);
+    EXPECT_EQ(stored.size(), 6000);
+    EXPECT_EQ(stored, rowsOf(*viaOne, kCompared));
+}
+
 // A time zone set on the run's connection holds for every session: the date-times of the
 // origin, which carry no zone, are the same instants as one session stores.
 TEST_P(Sessions, EverySessionTakesTheFirstSessionsSettings)

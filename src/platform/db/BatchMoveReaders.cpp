@@ -234,7 +234,7 @@ bool BatchMoveDataSetReader::readRow(BatchRow& row)
 namespace {
 
 constexpr size_t kAheadRows = 1024; // rows per batch
-constexpr size_t kAheadBatches = 8; // batches in flight
+constexpr size_t kAheadBatches = 32; // batches in flight
 
 } // namespace
 

@@ -71,13 +71,25 @@ std::vector<Setting> sessionSettings(Connection& first)
     return out;
 }
 
-// New sessions open one at a time: the driver's and the settings' first use is not made
-// from several threads at once.
+// MariaDB sessions open and close one at a time: Qt's MySQL driver counts its connections
+// in a plain static, which several threads would update at once. PostgreSQL's driver keeps
+// nothing of the kind, so its sessions open side by side, each paying its own login.
 std::mutex& openingMutex()
 {
     static std::mutex m;
     return m;
 }
+
+std::unique_lock<std::mutex> driverLock(DriverKind kind)
+{
+    if (kind == DriverKind::PostgreSQL)
+        return {};
+    return std::unique_lock<std::mutex>(openingMutex());
+}
+
+// Chunks handed over beyond one a session: the move goes on gathering the next ones while
+// every session is busy, so that a session that commits finds its next chunk ready.
+constexpr int kQueuedChunks = 2;
 
 } // namespace
 
@@ -95,6 +107,16 @@ struct BatchMoveSessionsWriter::Chunk {
     {
         return text.size() + kept.size() * sizeof(KeptCell) + values.size() * sizeof(QVariant);
     }
+    // Empty again, its buffers kept for the next chunk.
+    void clear() noexcept
+    {
+        kept.clear();
+        text.clear();
+        values.clear();
+        rowNos.clear();
+        blockEnds.clear();
+        blockFirst.clear();
+    }
 };
 
 struct BatchMoveSessionsWriter::Shared {
@@ -102,6 +124,7 @@ struct BatchMoveSessionsWriter::Shared {
 
     // Set before the sessions start, read-only afterwards.
     QString driver;
+    DriverKind kind = DriverKind::MySQL;
     QStringList params;
     QString table;
     QStringList fields;
@@ -111,6 +134,8 @@ struct BatchMoveSessionsWriter::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::unique_ptr<Chunk>> queue;
+    // Chunks done with, emptied, for the move to fill again (their memory already in use).
+    std::vector<std::unique_ptr<Chunk>> spare;
     // Chunks handed over and not yet done (committed, refused or dropped).
     int outstanding = 0;
     int opened = 0;
@@ -133,9 +158,14 @@ struct BatchMoveSessionsWriter::Shared {
     // One session's life, on its thread.
     void run();
     void writeRows(BatchMoveSQLWriter& w, const Chunk& c, size_t from, size_t to) const;
-    void done()
+    // The chunk is settled (committed, refused or dropped): it goes back to the spares.
+    void done(std::unique_ptr<Chunk> chunk)
     {
         --outstanding;
+        if (chunk && spare.size() < threads.size() + size_t(kQueuedChunks)) {
+            chunk->clear();
+            spare.push_back(std::move(chunk));
+        }
         changed.notify_all();
     }
 };
@@ -178,7 +208,7 @@ void BatchMoveSessionsWriter::Shared::run()
     BatchMoveJob job;
     qint64 refusedRow = 0;
     try {
-        const std::lock_guard<std::mutex> opening(openingMutex());
+        const std::unique_lock<std::mutex> opening = driverLock(kind);
         connection = std::make_unique<Connection>();
         connection->setDriverName(driver);
         connection->setParams(params);
@@ -192,8 +222,11 @@ void BatchMoveSessionsWriter::Shared::run()
         writer = std::make_unique<BatchMoveSQLWriter>(*connection, table);
         writer->open(job);
     } catch (const std::exception& e) {
-        writer.reset();
-        connection.reset();
+        {
+            const std::unique_lock<std::mutex> closing = driverLock(kind);
+            writer.reset();
+            connection.reset();
+        }
         const std::lock_guard<std::mutex> l(mutex);
         ++reported;
         if (openFailure.isEmpty())
@@ -218,7 +251,7 @@ void BatchMoveSessionsWriter::Shared::run()
             chunk = std::move(queue.front());
             queue.pop_front();
             if (chunk->seq > failedSeq || abandon) {
-                done();
+                done(std::move(chunk));
                 continue;
             }
         }
@@ -242,7 +275,7 @@ void BatchMoveSessionsWriter::Shared::run()
                 if (sent)
                     writer->rollbackBlock();
                 l.lock();
-                done();
+                done(std::move(chunk));
                 continue;
             }
         }
@@ -254,7 +287,7 @@ void BatchMoveSessionsWriter::Shared::run()
                 committedSeq = chunk->seq;
                 committedRows += qint64(rows);
                 lastRow = chunk->rowNos.back();
-                done();
+                done(std::move(chunk));
                 continue;
             } catch (const std::exception&) {
                 writer->rollbackBlock();
@@ -293,7 +326,7 @@ void BatchMoveSessionsWriter::Shared::run()
         const std::lock_guard<std::mutex> l(mutex);
         if (!failed)
             committedSeq = chunk->seq;
-        done();
+        done(std::move(chunk));
     }
     writer.reset();
     try {
@@ -301,6 +334,7 @@ void BatchMoveSessionsWriter::Shared::run()
             connection->Rollback();
     } catch (...) {
     }
+    const std::unique_lock<std::mutex> closing = driverLock(kind);
     connection.reset();
 }
 
@@ -338,26 +372,31 @@ void BatchMoveSessionsWriter::open(BatchMoveJob& job)
         m_first.Open();
     auto shared = std::make_shared<Shared>();
     shared->driver = m_first.DriverName();
+    shared->kind = m_first.driver().kind;
     shared->params = m_first.Params();
     shared->table = m_table;
     shared->fields = job.fieldNames;
     shared->commitCount = job.commitCount;
     shared->settings = sessionSettings(m_first);
     m_shared = shared;
-    for (int i = 0; i < m_sessions; ++i)
-        shared->threads.emplace_back([shared] { shared->run(); });
+    {
+        // (The threads are all made before any of them looks at the list.)
+        const std::lock_guard<std::mutex> l(shared->mutex);
+        for (int i = 0; i < m_sessions; ++i)
+            shared->threads.emplace_back([shared] { shared->run(); });
+    }
+    // The move starts once one session is open: the others join as they open. The sessions
+    // that open carry the move; none: it cannot start.
     std::unique_lock<std::mutex> l(shared->mutex);
-    shared->changed.wait(l, [&] { return shared->reported == m_sessions; });
-    // The sessions that opened carry the move; none: it cannot start.
+    shared->changed.wait(l, [&] { return shared->opened > 0 || shared->reported == m_sessions; });
     if (shared->opened == 0) {
         const QString why = shared->openFailure;
         l.unlock();
         stopSessions();
         throw DatabaseError(why);
     }
-    m_sessions = shared->opened;
     l.unlock();
-    m_chunk = std::make_unique<Chunk>();
+    m_chunk = newChunk();
     m_committedRows = 0;
     m_lastCommittedRow = 0;
     m_failedBlockFirst = 0;
@@ -411,7 +450,26 @@ void BatchMoveSessionsWriter::commitBlock()
     poll();
 }
 
-// Hands the chunk's whole blocks to the sessions, once one of them is free for it.
+// A chunk to fill: a spare one, or a new one with room for a whole chunk's rows (the room
+// is only reserved: the pages come as they are written).
+std::unique_ptr<BatchMoveSessionsWriter::Chunk> BatchMoveSessionsWriter::newChunk()
+{
+    {
+        const std::lock_guard<std::mutex> l(m_shared->mutex);
+        if (!m_shared->spare.empty()) {
+            std::unique_ptr<Chunk> c = std::move(m_shared->spare.back());
+            m_shared->spare.pop_back();
+            return c;
+        }
+    }
+    auto c = std::make_unique<Chunk>();
+    c->text.reserve(ChunkBytes);
+    c->kept.reserve(ChunkBytes / sizeof(KeptCell) / 2);
+    return c;
+}
+
+// Hands the chunk's whole blocks to the sessions, once there is room for it among those
+// handed over: the sessions' own and a few queued.
 void BatchMoveSessionsWriter::dispatch()
 {
     if (m_chunk->blockEnds.empty())
@@ -419,8 +477,9 @@ void BatchMoveSessionsWriter::dispatch()
     Shared& s = *m_shared;
     {
         std::unique_lock<std::mutex> l(s.mutex);
-        s.changed.wait(
-            l, [&] { return s.outstanding < m_sessions || s.failedSeq != Shared::kNone; });
+        s.changed.wait(l, [&] {
+            return s.outstanding < m_sessions + kQueuedChunks || s.failedSeq != Shared::kNone;
+        });
         if (s.failedSeq != Shared::kNone)
             return;
         m_chunk->seq = ++s.nextSeq;
@@ -428,7 +487,7 @@ void BatchMoveSessionsWriter::dispatch()
         ++s.outstanding;
         s.changed.notify_all();
     }
-    m_chunk = std::make_unique<Chunk>();
+    m_chunk = newChunk();
     m_blockKept = m_blockText = m_blockValues = m_blockRows = 0;
 }
 
@@ -514,9 +573,54 @@ void BatchMoveSessionsWriter::rollbackBlock() noexcept
     }
 }
 
+// The move's last chunk, its whole blocks shared out among the sessions: the move ends when
+// the last of them commits, sooner than one session alone would send them all.
+void BatchMoveSessionsWriter::dispatchShared()
+{
+    const size_t blocks = m_chunk->blockEnds.size();
+    const size_t pieces = std::min(blocks, size_t(m_sessions));
+    if (pieces < 2) {
+        dispatch();
+        return;
+    }
+    const std::unique_ptr<Chunk> whole = std::move(m_chunk);
+    const size_t columns = size_t(m_job->fieldNames.size());
+    size_t block = 0;
+    size_t row = 0;
+    for (size_t p = 0; p < pieces; ++p) {
+        m_chunk = newChunk();
+        Chunk& c = *m_chunk;
+        for (const size_t until = blocks * (p + 1) / pieces; block < until; ++block) {
+            c.blockFirst.push_back(whole->blockFirst[block]);
+            for (; row < whole->blockEnds[block]; ++row) {
+                for (size_t i = 0; i < columns; ++i) {
+                    const KeptCell& k = whole->kept[row * columns + i];
+                    if (k.size == kNullCell) {
+                        c.kept.push_back(k);
+                    } else if (k.size == kValueCell) {
+                        c.kept.push_back({ quint32(c.values.size()), kValueCell });
+                        c.values.push_back(whole->values[k.offset]);
+                    } else {
+                        c.kept.push_back({ quint32(c.text.size()), k.size });
+                        c.text.append(whole->text, k.offset, size_t(k.size));
+                    }
+                }
+                c.rowNos.push_back(whole->rowNos[row]);
+            }
+            c.blockEnds.push_back(c.rowNos.size());
+        }
+        // The piece stands as a chunk of whole blocks, no block open in it.
+        m_blockKept = c.kept.size();
+        m_blockText = c.text.size();
+        m_blockValues = c.values.size();
+        m_blockRows = c.rowNos.size();
+        dispatch();
+    }
+}
+
 void BatchMoveSessionsWriter::finishMove()
 {
-    dispatch();
+    dispatchShared();
     {
         std::unique_lock<std::mutex> l(m_shared->mutex);
         m_shared->changed.wait(

@@ -1,11 +1,13 @@
 #pragma once
 // Rows into one PostgreSQL or MariaDB table through several sessions at once. The move's
-// blocks are gathered into chunks of whole blocks; each chunk goes to the next free session,
-// which sends it in a transaction of its own (COPY, LOAD DATA: the table writer's fast path)
-// on a thread of its own. The chunks commit in the order of the rows: a session whose chunk
-// the server has taken waits until every earlier chunk is committed before it commits, so
-// that whatever moment the run ends at (a failure, a stop, the process killed) the table
-// holds a prefix of whole blocks, as with one session.
+// blocks are gathered into chunks of whole blocks; each chunk goes to the next free session
+// (a few wait their turn while every session is busy, so that the move need not), which sends
+// it in a transaction of its own (COPY, LOAD DATA: the table writer's fast path) on a thread
+// of its own. The move starts once one session is open; the others take chunks as they open.
+// The chunks commit in the order of the rows: a session whose chunk the server has taken
+// waits until every earlier chunk is committed before it commits, so that whatever moment the
+// run ends at (a failure, a stop, the process killed) the table holds a prefix of whole
+// blocks, as with one session.
 //
 // A chunk the server refuses is sent again block by block once every earlier chunk is
 // committed, each block committed, up to the block that fails again, which is the failed
@@ -59,7 +61,9 @@ public:
 private:
     struct Shared;
     struct Chunk;
+    std::unique_ptr<Chunk> newChunk();
     void dispatch();
+    void dispatchShared();
     void poll();
     void tellCommitted();
     [[noreturn]] void throwFailure();

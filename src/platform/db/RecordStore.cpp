@@ -191,7 +191,7 @@ size_t RecordStore::externalBytes(const TextCell& cell)
 
 bool TextRef::isUtf8() const
 {
-    if (encoding == Utf8)
+    if (encoding == Utf8 || ascii)
         return true;
     if (encoding == Utf16)
         return false;
@@ -262,6 +262,7 @@ TextRef RecordStore::textRef(int col, RowId row) const
     ref.encoding = (cell.b[15] & tcUtf16) ? TextRef::Utf16
         : (cell.b[15] & tcUtf8)           ? TextRef::Utf8
                                           : TextRef::Latin1;
+    ref.ascii = (cell.b[15] & tcAscii) != 0;
     if (cell.b[15] & tcExternal) {
         quint32 chunk, off, len;
         std::memcpy(&chunk, cell.b, sizeof chunk);
@@ -321,7 +322,7 @@ void RecordStore::setUtf8(int col, RowId row, const char* data, qsizetype size)
     Column& c = m_columns[size_t(col)];
     TextCell& cell = c.texts[row];
     c.garbage += externalBytes(cell);
-    storeBytes(c, cell, data, size_t(size), allAscii(data, size) ? 0 : tcUtf8);
+    storeBytes(c, cell, data, size_t(size), allAscii(data, size) ? tcAscii : tcUtf8);
     c.nulls[row >> 6] &= ~(quint64(1) << (row & 63));
     if (c.garbage > kCompactMinGarbage && c.garbage > c.arena.bytes / 2)
         compactArena(c);

@@ -45,6 +45,8 @@ struct TextRef {
     const void* data = nullptr;
     qsizetype length = 0; // code units of the encoding: bytes, or UTF-16 units
     Encoding encoding = Latin1;
+    // Latin-1 bytes known to be ASCII (stored from UTF-8 that was): UTF-8 as they stand.
+    bool ascii = false;
     bool latin1() const { return encoding == Latin1; }
     bool utf16() const { return encoding == Utf16; }
     bool utf8() const { return encoding == Utf8; }
@@ -218,7 +220,9 @@ private:
         }
         size_t capacity() const { return buf.capacity(); }
     };
-    enum : unsigned char { tcExternal = 0x1, tcUtf16 = 0x2, tcUtf8 = 0x4 };
+    // tcAscii: one byte per character, each under 0x80 (a UTF-8 text that is ASCII), so that
+    // a reader of UTF-8 takes the bytes without looking at each again.
+    enum : unsigned char { tcExternal = 0x1, tcUtf16 = 0x2, tcUtf8 = 0x4, tcAscii = 0x8 };
     struct Column {
         StorageKind kind = StorageKind::Variant;
         detail::PodVector<quint64> nulls;

@@ -162,6 +162,10 @@ TEST(Storage, Utf8TextsBehaveAsTheSameStrings)
             ref.appendUtf8(bytes);
             EXPECT_EQ(QByteArray::fromStdString(bytes), texts[i].toUtf8());
             EXPECT_TRUE(ref.isUtf8());
+            // Written as a string, its bytes are UTF-8 as they stand only when ASCII.
+            const bool ascii = texts[i].toUtf8().size() == texts[i].size();
+            ASSERT_TRUE(u16->currentText(ref));
+            EXPECT_EQ(ref.isUtf8(), ascii);
         }
         // Orders among themselves as the same strings do.
         for (size_t a = 0; a < rows.size(); ++a)
@@ -184,6 +188,13 @@ TEST(Storage, Utf8TextsBehaveAsTheSameStrings)
                 ASSERT_TRUE(t.Locate("U8", text.left(2), loPartialKey));
                 EXPECT_TRUE(u16->AsString().startsWith(text.left(2)));
             }
+        }
+        // An ASCII cell written again as a Latin-1 string is no longer UTF-8 as it stands.
+        for (qsizetype i = 1; i <= 2; ++i) {
+            s.setText(0, rows[size_t(i)], texts[i] + QString::fromUtf8("\u00e8"));
+            TextRef ref = s.textRef(0, rows[size_t(i)]);
+            EXPECT_TRUE(ref.latin1());
+            EXPECT_FALSE(ref.isUtf8()) << i;
         }
     }
 }
