@@ -59,6 +59,7 @@ calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine calpurna_grid
     "LookupRun.*" "Sequence.*" "StartStop.*" "RuleLoop.*" "Modes/RunLogLines.*"
     "RowId/BothPaths.*" "Phases/BothPaths.*/SQLite_*" "Phases/BatchWriters.*/SQLite_*"
     "Databases/*/SQLite" "Databases/OriginBlocks.*" "Databases/TextLines.*"
+    "Databases/SqliteCommits.*"
     "Servers/EmptiedDestination.*/SQLite_*_RecordLoop_*" "Servers/EmptiedDestination.*/SQLite_*_Bulk_*"
     "Rules/RuleCases.*/SQLite_*"
     "Rules/RuleFailures.*/SQLite" "Kinds/RunDb.*/SQLite"
