@@ -2,7 +2,8 @@
 // without making a destination record, when nothing else reads that record. Each case runs
 // one phase twice on a real database, once so and once with every record made and posted:
 // the rows read back, the per-record log lines, the counts and a failure's message are the
-// same, and the cases whose rules or fields need the record take the record path.
+// same, and the cases whose rules or fields need the record take the record path. A fixed
+// value that its text field holds whole goes straight as well.
 
 #include "BothPaths.h"
 
@@ -81,10 +82,19 @@ const Case kCases[] = {
         "ID VARCHAR(10) NOT NULL PRIMARY KEY, NOME TEXT, QTA TEXT, DATA TEXT, NOTA VARCHAR(6), "
         "FISSO VARCHAR(10)",
         1200, 0, false, std::nullopt, Way::Some },
-    // A constant, and an accept test that reads the record: the record path.
+    // A fixed value goes straight, an empty one too; one longer than its field is cut and
+    // told on the record path.
     { "Constant", kTexts, 1200, 0, true,
         RuleSpec { kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }) },
+        Way::Straight },
+    { "EmptyConstant", kTexts, 1200, 0, true,
+        RuleSpec { kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "", "0", "0" }) },
+        Way::Straight },
+    { "LongConstant", kTexts, 1200, 0, true,
+        RuleSpec { kindNumber(RuleKind::FixedValue), " ", "FISSO",
+            params({ "Reggio nell'Emilia", "0", "0" }) },
         Way::Record },
+    // An accept test reads the record: the record path.
     { "AcceptTest", kTexts, 1200, 0, true,
         RuleSpec { kindNumber(RuleKind::AcceptOrigin), "NOTA", " ", params({ "0", "2", "Bari" }) },
         Way::Record },

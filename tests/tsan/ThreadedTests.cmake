@@ -1,7 +1,7 @@
 # The thread-sanitizer build (CALPURNA_TSAN): the test executables that hold the tests which
 # start threads, and of each only those tests, so that the sanitizer's slower run stays short.
 # The threads are the read-ahead of a batch move's origin, the held inserts that a thread
-# writes into SQLite, the SQLite table writer's statements, the MariaDB load beside the next block, the checks and the first pass of
+# writes into SQLite, the SQLite table writer's statements, the MariaDB load beside the next block (of the batch move and of held rows), the checks and the first pass of
 # a large text in parts, a run's worker threads (query rules, Firebase writes), the paging
 # workers of a remote table, the query model's reloads of its table sources, a statement
 # cancelled from another thread and a connection lent to a worker (the query editor's runs
@@ -59,6 +59,9 @@ calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine calpurna_grid
     "LookupRun.*" "Sequence.*" "StartStop.*" "RuleLoop.*" "Modes/RunLogLines.*"
     "RowId/BothPaths.*" "Phases/BothPaths.*/SQLite_*" "Phases/BatchWriters.*/SQLite_*"
     "Databases/*/SQLite" "Databases/OriginBlocks.*" "Databases/TextLines.*"
+    "Databases/SqliteCommits.*"
+    # Held rows loaded into MariaDB on a thread of their own.
+    "Databases/StraightRows.*"
     "Servers/EmptiedDestination.*/SQLite_*_RecordLoop_*" "Servers/EmptiedDestination.*/SQLite_*_Bulk_*"
     "Rules/RuleCases.*/SQLite_*"
     "Rules/RuleFailures.*/SQLite" "Kinds/RunDb.*/SQLite"

@@ -20,6 +20,9 @@ const QString kBlock = QStringLiteral("calpurna_batch_block");
 
 } // namespace
 
+int TFDBatchMoveDataSetWriterQV::DefaultCommitInterval = 1000;
+qint64 TFDBatchMoveDataSetWriterQV::LastCommitsBehind = 0;
+
 TFDBatchMoveDataSetWriterQV::TFDBatchMoveDataSetWriterQV(plat::DataSet& dataSet)
     : m_dataSet(dataSet)
 {
@@ -51,6 +54,7 @@ QStringList TFDBatchMoveDataSetWriterQV::fieldNames()
 void TFDBatchMoveDataSetWriterQV::open(plat::BatchMoveJob& job)
 {
     m_job = &job;
+    LastCommitsBehind = 0;
     m_dataSet.CheckBrowseMode();
     if (m_target) {
         if (job.mode != BatchMoveMode::dmAlwaysInsert && job.mode != BatchMoveMode::dmAppend)
@@ -552,8 +556,17 @@ void TFDBatchMoveDataSetWriterQV::commitBlock()
         m_job->blockInserted += m_targetJob.blockInserted;
         m_targetJob.blockInserted = 0;
         ++m_blocksInTransaction;
-        if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval)
-            commitOwn();
+        // A table writer with a thread of its own commits there, after the rows it has yet to
+        // write, and the move goes on meanwhile. Not while the opening writes wait for their
+        // first block: that commit is the one that makes them final, and the move must know
+        // whether it did.
+        if (m_ownTransaction && m_sinceCommit.elapsed() >= CommitInterval) {
+            if (!m_openingPending && m_target->commitBehind()) {
+                m_sinceCommit.start();
+                ++LastCommitsBehind;
+            } else
+                commitOwn();
+        }
         return;
     }
     if (m_target) {

@@ -19,7 +19,9 @@
 //   - records posted through the dataset: each block is a savepoint of the writer's
 //     transaction; a failed block is rolled back to it and the blocks before are committed;
 //   - bulk mode, a table writer that reports a refused row as it gets it (SQLite, MariaDB,
-//     ...): each block is a savepoint of the table writer, as above;
+//     ...): each block is a savepoint of the table writer, as above; one that writes on a
+//     thread of its own (SQLite) commits there too (commitBehind), once the opening writes
+//     below are final;
 //   - bulk mode, a table writer that may report it only when its block ends (COPY on
 //     PostgreSQL): the blocks since the last commit go to it as one block (one COPY), and
 //     their rows are kept until the commit. When the database refuses a row, all of it is
@@ -98,7 +100,10 @@ public:
     plat::DataSet& Destination() const { return m_dataSet; }
 
     plat::Connection* BlockConnection = nullptr;
-    int CommitInterval = 1000;
+    int CommitInterval = DefaultCommitInterval;
+    static int DefaultCommitInterval; // 1000; tests make it shorter
+    // The commits the last move left to its table writer's thread (commitBehind).
+    static qint64 LastCommitsBehind;
     // The most the rows kept for a commit (bulk mode, a table writer that reports a refused
     // row only when its block ends) may take before they are made final.
     size_t KeptBytes = size_t(16) << 20;

@@ -20,6 +20,7 @@
 #include "endpoints/core/TextBlockRecord.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextRows.h"
 #include "platform/rtl/FormatSettings.h"
@@ -27,6 +28,7 @@
 #include "platform/rtl/Tokens.h"
 #include "platform/ui/Lang.h"
 #include "project/core/RunRuleParams.h"
+#include "project/core/ValueRuleParams.h"
 #include "runlog/core/TMemoReport.h"
 #include "web/core/FirebaseNodePath.h"
 #include "web/core/TFirebaseDB.h"
@@ -100,12 +102,15 @@ struct RecordLoop::Walk {
     plat::Query* held = nullptr;
     // The destination taking the records' texts straight, when the walk does, and for each of
     // its fields the origin field copied there (null: none), whether it is a text (else its
-    // text form is copied), the copy's trim and its limit.
+    // text form is copied), the copy's trim and its limit; or the fixed value written there.
     struct StraightColumn {
         const plat::Field* source = nullptr;
         bool text = true;
         bool trim = false;
         int limit = 0;
+        bool constant = false;
+        bool null = false; // the fixed value leaves the field null
+        std::string bytes; // the fixed value, as UTF-8
     };
     plat::Query* straight = nullptr;
     std::vector<StraightColumn> straightColumns;
@@ -287,7 +292,8 @@ plat::Query* RecordLoop::postedToLetGo(const Walk& w) const
 }
 
 // A walk whose writers are text copies alone, each of its own origin field into a field of its
-// own, gives the destination's held rows the origin's texts straight: no destination record is
+// own (and fixed values, each into a text field of its own, which it fits whole), gives the
+// destination's held rows the origin's texts straight: no destination record is
 // made, written and read back, since nothing else reads it. Anything that would read or
 // watch the record keeps the record path: tests, key updates, query rules, a Firebase push
 // (none of them leave the destination holding its records), any other writer, a rule that
@@ -306,7 +312,44 @@ void RecordLoop::planStraight(Walk& w, const plat::Query* letGo) const
     const std::vector<const plat::Field*>& fields = q->straightFields();
     std::vector<Walk::StraightColumn> columns(fields.size());
     std::vector<bool> taken(fields.size(), false);
+    auto take = [&](const plat::Field* target) -> Walk::StraightColumn* {
+        const auto at = std::find(fields.begin(), fields.end(), target);
+        if (at == fields.end() || taken[size_t(at - fields.begin())])
+            return nullptr;
+        taken[size_t(at - fields.begin())] = true;
+        return &columns[size_t(at - fields.begin())];
+    };
+    // The field of a record of the destination's structure the fixed values are tried on.
+    plat::MemTable scratch;
     for (const Walk::Step& s : w.steps) {
+        if (s.rule->Tipo == RuleKind::FixedValue) {
+            // The value is the same for every record (the project's variables do not change
+            // during a walk); a text field holds it as it is, unless it is longer than the
+            // field (cut and told on the record path).
+            const auto p = ruleparams::FixedValueParams::decode(s.rule->Parametri);
+            const plat::Field* target = w.dest->FindField(s.rule->Destinazione);
+            if (p.onlyIfEmpty || !target || !TypeConversion::CopiesTextAsText(*target, *target))
+                return;
+            const QString value = pm.FixVarSost(p.value);
+            const int limit = TypeConversion::TextCopyLimit(*target);
+            if (limit > 0 && value.size() > limit)
+                return;
+            if (!scratch.Active()) {
+                scratch.CopyDataSet(*w.dest, plat::coStructure);
+                scratch.Append();
+            }
+            plat::Field* tried = scratch.FindField(target->FieldName());
+            if (!tried)
+                return;
+            tried->setAsString(value);
+            Walk::StraightColumn* c = take(target);
+            if (!c)
+                return;
+            c->constant = true;
+            c->null = tried->IsNull();
+            c->bytes = tried->AsString().toStdString();
+            continue;
+        }
         if (s.rule->Tipo != RuleKind::CopyFields)
             return;
         const SingleFieldRule r = RuleWriter(pm, run).PrepareRegolaSingle(
@@ -318,12 +361,13 @@ void RecordLoop::planStraight(Walk& w, const plat::Query* letGo) const
         const bool text = TypeConversion::CopiesTextAsText(*r.target, *r.source);
         if (!text && !TypeConversion::CopiesAsText(*r.target, *r.source))
             return;
-        const auto at = std::find(fields.begin(), fields.end(), r.target);
-        if (at == fields.end() || taken[size_t(at - fields.begin())])
+        Walk::StraightColumn* c = take(r.target);
+        if (!c)
             return;
-        const size_t i = size_t(at - fields.begin());
-        taken[i] = true;
-        columns[i] = { r.source, text, r.trim, TypeConversion::TextCopyLimit(*r.target) };
+        c->source = r.source;
+        c->text = text;
+        c->trim = r.trim;
+        c->limit = TypeConversion::TextCopyLimit(*r.target);
     }
     w.straight = q;
     w.straightColumns = std::move(columns);
@@ -344,6 +388,15 @@ bool RecordLoop::straightRecord(Walk& w)
     plat::TextRows& row = q.straightRow();
     std::string& bytes = row.bytes();
     for (const Walk::StraightColumn& c : w.straightColumns) {
+        if (c.constant && c.null) {
+            row.nullCell();
+            continue;
+        }
+        if (c.constant) {
+            bytes.append(c.bytes);
+            row.endCell();
+            continue;
+        }
         if (!c.source || c.source->IsNull()) {
             row.nullCell();
             continue;

@@ -10,6 +10,8 @@
 #include "platform/rtl/Cores.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -25,6 +27,18 @@ struct ValueLanes::Worker {
     plat::MemTable destination; // one record of the destination's structure
     RunRecords records;
     std::vector<plat::Field*> targets; // by item
+    // The part given (under the lanes' mutex): of stretch, the records [from, to).
+    Stretch* stretch = nullptr;
+    int from = 0;
+    int to = 0;
+    std::thread thread;
+};
+
+struct ValueLanes::Sync {
+    std::mutex mutex;
+    std::condition_variable work; // a part was given, or the lanes end
+    std::condition_variable done; // a stretch's last part was made
+    bool quit = false;
 };
 
 struct ValueLanes::Stretch {
@@ -33,7 +47,7 @@ struct ValueLanes::Stretch {
     int count = 0;
     std::vector<QVariant> values; // by record, then by item
     std::vector<char> made;
-    std::vector<std::thread> threads;
+    int pending = 0; // parts given and not yet made (under the lanes' mutex)
 
     bool holds(int b, int position) const
     {
@@ -59,6 +73,7 @@ ValueLanes::ValueLanes(TImportManager& pm, const QString& phase, plat::MemTable&
     , m_items(std::move(items))
     , m_current(std::make_unique<Stretch>())
     , m_ahead(std::make_unique<Stretch>())
+    , m_sync(std::make_unique<Sync>())
 {
     for (size_t j = 0; j < m_items.size(); ++j) {
         if (m_laneOf.size() <= m_items[j].place)
@@ -77,11 +92,74 @@ ValueLanes::ValueLanes(TImportManager& pm, const QString& phase, plat::MemTable&
         w->records.quiet = true;
         m_workers.push_back(std::move(w));
     }
+    for (auto& w : m_workers)
+        w->thread = std::thread([this, worker = w.get()] { serve(*worker); });
 }
 
 ValueLanes::~ValueLanes()
 {
     settle();
+    {
+        const std::lock_guard lock(m_sync->mutex);
+        m_sync->quit = true;
+    }
+    m_sync->work.notify_all();
+    for (auto& w : m_workers)
+        w->thread.join();
+}
+
+void ValueLanes::serve(Worker& w)
+{
+    for (;;) {
+        Stretch* s = nullptr;
+        {
+            std::unique_lock lock(m_sync->mutex);
+            m_sync->work.wait(lock, [&] { return m_sync->quit || w.stretch; });
+            if (!w.stretch)
+                return;
+            s = w.stretch;
+        }
+        make(w, *s, w.from, w.to);
+        bool last = false;
+        {
+            const std::lock_guard lock(m_sync->mutex);
+            w.stretch = nullptr;
+            last = --s->pending == 0;
+        }
+        if (last)
+            m_sync->done.notify_all();
+    }
+}
+
+void ValueLanes::make(Worker& w, Stretch& s, int from, int to)
+{
+    try {
+        w.origin.setRecNo(s.first + from + 1);
+    } catch (...) {
+        return;
+    }
+    for (int r = from; r < to && !w.origin.Eof(); ++r, w.origin.Next()) {
+        for (size_t j = 0; j < m_items.size(); ++j) {
+            plat::Field* target = w.targets[j];
+            if (!target)
+                continue;
+            target->Clear();
+            w.records.valueRefused = false;
+            w.records.quietLines = 0;
+            try {
+                RuleWriter writer(m_pm, w.records);
+                m_items[j].writer(writer, *m_items[j].rule);
+            } catch (...) {
+                continue;
+            }
+            if (w.records.valueRefused || w.records.quietLines > 0)
+                continue;
+            const size_t at = size_t(r) * m_items.size() + j;
+            if (!target->IsNull())
+                s.values[at] = target->Value();
+            s.made[at] = 1;
+        }
+    }
 }
 
 int ValueLanes::position() const
@@ -108,47 +186,24 @@ void ValueLanes::start(Stretch& s, int first)
         if (!cursor.Active() || cursor.FieldCount() != m_origin.FieldCount())
             cursor.CloneCursor(m_origin);
     }
-    for (size_t k = 0; k < used; ++k) {
-        const int from = int(k) * each;
-        const int to = std::min(s.count, from + each);
-        Worker& w = *m_workers[k];
-        s.threads.emplace_back([this, &s, &w, from, to] {
-            try {
-                w.origin.setRecNo(s.first + from + 1);
-            } catch (...) {
-                return;
-            }
-            for (int r = from; r < to && !w.origin.Eof(); ++r, w.origin.Next()) {
-                for (size_t j = 0; j < m_items.size(); ++j) {
-                    plat::Field* target = w.targets[j];
-                    if (!target)
-                        continue;
-                    target->Clear();
-                    w.records.valueRefused = false;
-                    w.records.quietLines = 0;
-                    try {
-                        RuleWriter writer(m_pm, w.records);
-                        m_items[j].writer(writer, *m_items[j].rule);
-                    } catch (...) {
-                        continue;
-                    }
-                    if (w.records.valueRefused || w.records.quietLines > 0)
-                        continue;
-                    const size_t at = size_t(r) * m_items.size() + j;
-                    if (!target->IsNull())
-                        s.values[at] = target->Value();
-                    s.made[at] = 1;
-                }
-            }
-        });
+    // Each worker is idle: the stretch made before has been waited for.
+    {
+        const std::lock_guard lock(m_sync->mutex);
+        for (size_t k = 0; k < used; ++k) {
+            Worker& w = *m_workers[k];
+            w.stretch = &s;
+            w.from = int(k) * each;
+            w.to = std::min(s.count, w.from + each);
+        }
+        s.pending = int(used);
     }
+    m_sync->work.notify_all();
 }
 
 void ValueLanes::finish(Stretch& s)
 {
-    for (std::thread& t : s.threads)
-        t.join();
-    s.threads.clear();
+    std::unique_lock lock(m_sync->mutex);
+    m_sync->done.wait(lock, [&] { return s.pending == 0; });
 }
 
 void ValueLanes::settle()
@@ -185,6 +240,9 @@ bool ValueLanes::take(size_t place, QVariant& value)
     const size_t cell = size_t(at - m_current->first) * m_items.size() + size_t(m_laneOf[place]);
     if (!m_current->made[cell])
         return false;
-    value = m_current->values[cell];
+    // Each value is taken once: it moves out, and a second take of it finds it gone (the
+    // caller then makes it itself).
+    value = std::move(m_current->values[cell]);
+    m_current->made[cell] = 0;
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The values of a batch move's value items that read only the origin's record (an expression
 // of it, a substring, a mixed text or a series of one of its fields, an increment), made for
-// the records ahead of the move on threads of their own, a stretch of records at a time and
-// each thread a part of it: the move takes them in record order in place of running the
-// writer on its own thread. Each thread runs the same writer on a cursor of its own over the
-// origin's records and on a record of its own of the destination's structure. A value whose
-// writer would log a line, refuse it or fail is not made there: the move makes it itself, in
-// its place, as before.
+// the records ahead of the move on threads of their own (started once, for the whole move), a
+// stretch of records at a time and each thread a part of it: the move takes them in record order in
+// place of running the writer on its own thread. Each thread runs the same writer on a cursor of
+// its own over the origin's records and on a record of its own of the destination's structure. A
+// value whose writer would log a line, refuse it or fail is not made there: the move makes it
+// itself, in its place, as before.
 //
 // The origin's records must stay as they are while the threads read them: nothing but the
 // move's own cursor may move over them, and the block a delimited origin holds is replaced
@@ -50,11 +50,15 @@ public:
 private:
     struct Worker;
     struct Stretch;
+    struct Sync;
     ValueLanes(TImportManager& pm, const QString& phase, plat::MemTable& origin,
         plat::DataSet& destination, std::vector<Item> items, int threads);
     void start(Stretch& s, int first);
     void finish(Stretch& s);
     int position() const;
+    // A worker's thread: the parts of stretches it is given, until the lanes end.
+    void serve(Worker& w);
+    void make(Worker& w, Stretch& s, int from, int to);
 
     TImportManager& m_pm;
     QString m_phase;
@@ -64,4 +68,6 @@ private:
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::unique_ptr<Stretch> m_current;
     std::unique_ptr<Stretch> m_ahead;
+    // Guards the workers' parts and the stretches' counts of parts not yet made.
+    std::unique_ptr<Sync> m_sync;
 };

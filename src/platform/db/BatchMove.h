@@ -145,6 +145,11 @@ public:
     // the move asks before its last commit is final and after a failure of its own, so that
     // a refusal that came first is the one reported.
     virtual void settle() { }
+    // Such a writer may also commit there, in order with its rows, so that the move does not
+    // wait for the disk: true when it took the commit (the rows written so far become final
+    // and a new transaction opens after them, while the caller's transaction, as the
+    // connection sees it, goes on); false: the caller commits itself.
+    virtual bool commitBehind() { return false; }
     // Undoes the open block after an error; must not throw.
     virtual void rollbackBlock() noexcept { }
     // Once, after the last block was committed (also after an abort), while the move can

@@ -444,7 +444,8 @@ std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t)
 {
     // A refusal can be told late only where it aborts the move, and the blocks are savepoints
     // the writing thread can set itself.
-    if (t.blockSavepoints && !t.job->hasErrorHandler() && sqlite3_threadsafe() != 0)
+    if (t.writerThread && t.blockSavepoints && !t.job->hasErrorHandler()
+        && sqlite3_threadsafe() != 0)
         return makeSqliteThreadPath(t);
     return std::make_unique<SqlitePath>(t);
 }

@@ -409,6 +409,8 @@ std::unique_ptr<BatchTablePath> makeKeyedPath(const BatchTableTarget& t)
 
 } // namespace detail
 
+bool BatchMoveSQLWriter::SqliteThread = true;
+
 BatchMoveSQLWriter::BatchMoveSQLWriter(Connection& connection, QString tableName)
     : m_connection(connection)
     , m_table(std::move(tableName))
@@ -457,6 +459,7 @@ void BatchMoveSQLWriter::open(BatchMoveJob& job)
 
     const DriverKind kind = m_connection.driver().kind;
     t.blockSavepoints = !m_ownTransaction;
+    t.writerThread = SqliteThread;
     t.rowSavepoints = kind == DriverKind::PostgreSQL && job.hasErrorHandler();
     t.prepareEachBlock = kind == DriverKind::Firebird || kind == DriverKind::InterBase;
     if (t.prepareEachBlock) {
@@ -522,6 +525,12 @@ void BatchMoveSQLWriter::settle()
 {
     if (m_path)
         m_path->settle();
+}
+
+bool BatchMoveSQLWriter::commitBehind()
+{
+    // Only in the caller's transaction, whose blocks are the path's savepoints.
+    return m_path && !m_ownTransaction && m_path->commitBehind();
 }
 
 void BatchMoveSQLWriter::rollbackBlock() noexcept

@@ -49,6 +49,9 @@ public:
     int RowsPerStatement = 500;
     // False: every driver takes the Qt Sql prepared-statement path.
     bool UseFastPath = true;
+    // SQLite's statements run on a thread of their own where a refusal may be told late (see
+    // makeSqliteThreadPath); false: on the move's thread (tests compare the two).
+    static bool SqliteThread;
 
     QStringList fieldNames() override;
     QStringList defaultKeyFields() override;
@@ -57,6 +60,7 @@ public:
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override;
     void commitBlock() override;
     void settle() override;
+    bool commitBehind() override;
     void rollbackBlock() noexcept override;
     void close() override;
     // Sends what the open block still holds, refused rows reported, without committing it

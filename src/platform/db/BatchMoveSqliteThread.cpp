@@ -12,6 +12,15 @@
 // back to its savepoint. The thread has the connection to itself while it writes: every
 // other use of the connection waits for what was handed (PendingWrites), and a rollback of
 // the transaction drops it.
+//
+// The move's commit every second may run on the thread too (commitBehind): a COMMIT after the
+// rows handed before it, then a BEGIN, so that the move reads and converts on while SQLite
+// waits for the disk. The connection's transaction goes on as far as it knows; what is
+// stored in the end is the same, since a refusal stops the thread before any later commit:
+// the blocks before the refused one are in the open transaction, and the move's closing
+// commit makes them final as it does when it commits itself. A COMMIT that fails takes back
+// what it would have made final, and is told as a block refused late from the first block
+// after the commit before it.
 
 #include "platform/db/BatchMoveTablePaths.h"
 #include "platform/db/Connection.h"
@@ -39,6 +48,9 @@ constexpr size_t kWakePieces = 8;
 const char kSavepoint[] = "SAVEPOINT calpurna_bm_block";
 const char kRelease[] = "RELEASE SAVEPOINT calpurna_bm_block";
 const char kRollbackTo[] = "ROLLBACK TO SAVEPOINT calpurna_bm_block";
+const char kCommit[] = "COMMIT";
+const char kBegin[] = "BEGIN";
+const char kRollback[] = "ROLLBACK";
 
 class SqliteThreadPath : public BatchTablePath, private PendingWrites {
 public:
@@ -65,6 +77,9 @@ public:
             m_savepoint = prepare(kSavepoint);
             m_release = prepare(kRelease);
             m_rollbackTo = prepare(kRollbackTo);
+            m_commit = prepare(kCommit);
+            m_begin = prepare(kBegin);
+            m_rollback = prepare(kRollback);
         } catch (...) {
             finalize();
             throw;
@@ -103,6 +118,13 @@ public:
         }
         m_savepointDue = true;
         m_blockFirstRow = m_t.job->blockFirstRow;
+        // The connection committed (or began) on its own, which waited for the thread: what
+        // was written before is final.
+        if (const quint64 serial = m_t.connection->transactionSerial(); serial != m_serial) {
+            m_serial = serial;
+            m_insertedCommitted = m_insertedDone;
+            m_uncommittedFirstRow = 0;
+        }
     }
 
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override
@@ -128,6 +150,16 @@ public:
         checkFailure();
     }
 
+    bool commitBehind() override
+    {
+        checkFailure();
+        if (!m_registered)
+            return false;
+        m_commitDue = true;
+        hand(false);
+        return true;
+    }
+
     void discard() noexcept override
     {
         m_building->clear();
@@ -150,6 +182,7 @@ private:
         std::vector<qint64> rowNos;
         bool savepoint = false; // the block opens before the rows
         bool release = false; // and ends after them
+        bool commit = false; // the transaction commits after them, and a new one begins
         qint64 blockFirstRow = 0;
         void clear()
         {
@@ -157,6 +190,7 @@ private:
             rowNos.clear();
             savepoint = false;
             release = false;
+            commit = false;
         }
     };
 
@@ -173,9 +207,10 @@ private:
     void finalize() noexcept
     {
         m_writer.reset();
-        for (sqlite3_stmt* s : { m_savepoint, m_release, m_rollbackTo })
+        for (sqlite3_stmt* s :
+            { m_savepoint, m_release, m_rollbackTo, m_commit, m_begin, m_rollback })
             sqlite3_finalize(s);
-        m_savepoint = m_release = m_rollbackTo = nullptr;
+        m_savepoint = m_release = m_rollbackTo = m_commit = m_begin = m_rollback = nullptr;
     }
 
     // Runs a statement without rows; SQLite's result.
@@ -187,14 +222,15 @@ private:
     }
 
     // The statement's rows held so far go to the thread, with the block's savepoint when it
-    // has not been set yet, and (end) the block's release.
+    // has not been set yet, (end) the block's release, and the commit asked for.
     void hand(bool end)
     {
         Piece& p = *m_building;
         p.savepoint = std::exchange(m_savepointDue, false);
         p.release = end;
+        p.commit = std::exchange(m_commitDue, false);
         p.blockFirstRow = m_blockFirstRow;
-        if (p.rowNos.empty() && !p.savepoint && !p.release)
+        if (p.rowNos.empty() && !p.savepoint && !p.release && !p.commit)
             return;
         const auto rows = qint64(p.rowNos.size());
         std::unique_ptr<Piece> next;
@@ -295,7 +331,7 @@ private:
         }
     }
 
-    // On the thread: the piece's savepoint, rows and release.
+    // On the thread: the piece's savepoint, rows, release and commit.
     void write(const Piece& p)
     {
         if (p.savepoint) {
@@ -306,6 +342,8 @@ private:
             m_savepointOpen = true;
             m_openBlockFirstRow = p.blockFirstRow;
             m_insertedInBlock = 0;
+            if (m_uncommittedFirstRow == 0)
+                m_uncommittedFirstRow = p.blockFirstRow;
         }
         bool refused = false;
         m_writer.write(
@@ -319,15 +357,44 @@ private:
                 m_failed.store(true, std::memory_order_release);
                 return false;
             });
-        if (refused || !p.release)
+        if (refused)
             return;
-        if (step(m_release) != SQLITE_DONE) {
-            statementFailed(kRelease, m_openBlockFirstRow);
+        if (p.release) {
+            if (step(m_release) != SQLITE_DONE) {
+                statementFailed(kRelease, m_openBlockFirstRow);
+                return;
+            }
+            m_savepointOpen = false;
+            m_insertedDone += m_insertedInBlock;
+            m_insertedInBlock = 0;
+        }
+        if (p.commit)
+            commit();
+    }
+
+    // On the thread, between blocks: the transaction commits and the next one begins.
+    void commit()
+    {
+        if (step(m_commit) != SQLITE_DONE) {
+            // Nothing since the last commit is final: it is taken back (SQLite may have
+            // kept the transaction open), and the connection's transaction goes on empty.
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            if (sqlite3_get_autocommit(m_db) == 0)
+                step(m_rollback);
+            step(m_begin);
+            m_failedRow = 0;
+            m_message = QStringLiteral("commit failed: ") + message;
+            m_failedSql = QString::fromLatin1(kCommit);
+            m_failedBlockFirstRow = m_uncommittedFirstRow;
+            m_insertedBefore = m_insertedCommitted;
+            m_insertedDone = m_insertedCommitted;
+            m_failed.store(true, std::memory_order_release);
             return;
         }
-        m_savepointOpen = false;
-        m_insertedDone += m_insertedInBlock;
-        m_insertedInBlock = 0;
+        m_insertedCommitted = m_insertedDone;
+        m_uncommittedFirstRow = 0;
+        if (step(m_begin) != SQLITE_DONE)
+            statementFailed(kBegin, 0);
     }
 
     void statementFailed(const char* sql, qint64 blockFirstRow)
@@ -374,11 +441,16 @@ private:
     sqlite3_stmt* m_savepoint = nullptr;
     sqlite3_stmt* m_release = nullptr;
     sqlite3_stmt* m_rollbackTo = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_rollback = nullptr;
     bool m_registered = false;
 
     // The move's side.
     std::unique_ptr<Piece> m_building;
     bool m_savepointDue = false;
+    bool m_commitDue = false;
+    quint64 m_serial = 0; // of the connection's transaction the last block began in
     qint64 m_blockFirstRow = 0;
     bool m_reported = false;
 
@@ -400,6 +472,8 @@ private:
     qint64 m_openBlockFirstRow = 0;
     qint64 m_insertedInBlock = 0;
     qint64 m_insertedDone = 0; // in the blocks released
+    qint64 m_insertedCommitted = 0; // in the blocks committed on the thread
+    qint64 m_uncommittedFirstRow = 0; // of the first block since the thread's last commit
     qint64 m_failedRow = 0; // 0: a statement of the blocks failed
     qint64 m_failedBlockFirstRow = 0;
     qint64 m_insertedBefore = 0;

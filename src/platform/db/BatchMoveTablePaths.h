@@ -36,6 +36,8 @@ struct BatchTableTarget {
     // Each block is a savepoint of a transaction the writer did not open (false: each block is
     // a transaction of the writer's own).
     bool blockSavepoints = false;
+    // A path may write on a thread of its own (SQLite).
+    bool writerThread = true;
     // Firebird's Qt driver ties a prepared statement to the transaction it was prepared in:
     // statements are prepared again at the start of every block.
     bool prepareEachBlock = false;
@@ -61,6 +63,9 @@ public:
     virtual bool writesBlocks() const { return false; }
     // See BatchMoveWriter::settle.
     virtual void settle() { }
+    // See BatchMoveWriter::commitBehind (only where the blocks are savepoints of the
+    // caller's transaction).
+    virtual bool commitBehind() { return false; }
 };
 
 QString insertSql(const BatchTableTarget& t, int rows);

@@ -153,6 +153,89 @@ struct InsertWriter::SqliteStream {
     }
 };
 
+// MariaDB: each block's LOAD DATA runs on a thread of its own, on the client handle, with the
+// savepoint around it, so that the server stores one block while the next is made. Every
+// other use of the connection's driver waits for it first (waitForWrites); the caller reads
+// the outcome, which the thread writes while it is busy, once it is idle.
+struct InsertWriter::MariaDbStream {
+    mariadb::LoadText sending; // the thread's while it is busy
+    st_mysql* handle = nullptr;
+    // A savepoint statement that failed on the thread, and its message.
+    const char* failedSql = nullptr;
+    QString failure;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;
+    bool quit = false;
+    std::thread thread;
+
+    ~MariaDbStream() { stop(); }
+
+    void stop() noexcept
+    {
+        if (!thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+        quit = false;
+    }
+
+    void wait() noexcept
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !busy; });
+    }
+
+    // The lines go to the thread (it is idle): load runs them.
+    void hand(mariadb::LoadText& lines, InsertWriter* writer)
+    {
+        if (!thread.joinable())
+            thread = std::thread([this, writer] { run(writer); });
+        {
+            const std::lock_guard lock(mutex);
+            std::swap(lines, sending);
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+    void run(InsertWriter* writer)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return busy || quit; });
+                if (!busy)
+                    return;
+            }
+            writer->loadHanded();
+            {
+                const std::lock_guard lock(mutex);
+                busy = false;
+            }
+            changed.notify_all();
+        }
+    }
+
+    // A statement without rows on the handle; a failure is kept for the caller.
+    bool exec(const char* sql) noexcept
+    {
+        if (failedSql)
+            return false;
+        QString error;
+        if (mariadb::exec(handle, sql, error))
+            return true;
+        failedSql = sql;
+        failure = error;
+        return false;
+    }
+};
+
 bool InsertWriter::sqliteStreams()
 {
     return sqlite3_threadsafe() != 0;
@@ -162,6 +245,8 @@ void InsertWriter::waitForWrites() noexcept
 {
     if (m_stream)
         m_stream->wait();
+    if (m_mariaDb)
+        m_mariaDb->wait();
 }
 
 bool InsertWriter::isSqlite() const
@@ -200,6 +285,8 @@ InsertWriter::~InsertWriter()
     }
     if (m_stream)
         m_stream->stop();
+    if (m_mariaDb)
+        m_mariaDb->stop();
 }
 
 void InsertWriter::connectionClosing() noexcept
@@ -208,6 +295,8 @@ void InsertWriter::connectionClosing() noexcept
     m_owning = false;
     if (m_stream)
         m_stream->stop();
+    if (m_mariaDb)
+        m_mariaDb->stop();
     clearCopy();
     m_copying = false;
     m_pg = nullptr;
@@ -651,20 +740,55 @@ qint64 InsertWriter::refusedLine(qint64 from, qint64 to)
 {
     // Halves [from, to), which the database refuses after the lines before from: the first
     // half stays loaded when it is taken (until endCopy takes everything back).
+    MariaDbStream& s = *m_mariaDb;
     while (to - from > 1) {
         const qint64 mid = from + (to - from) / 2;
-        mysqlExec("SAVEPOINT calpurna_insert_probe");
-        if (mariadb::load(m_connection, m_loadSql, m_load, from, mid).kind
+        if (!s.exec("SAVEPOINT calpurna_insert_probe"))
+            break;
+        if (mariadb::load(s.handle, m_loadSql, s.sending, from, mid).kind
             == mariadb::LoadOutcome::Loaded) {
-            mysqlExec("RELEASE SAVEPOINT calpurna_insert_probe");
+            if (!s.exec("RELEASE SAVEPOINT calpurna_insert_probe"))
+                break;
             from = mid;
         } else {
-            mysqlExec("ROLLBACK TO SAVEPOINT calpurna_insert_probe");
-            mysqlExec("RELEASE SAVEPOINT calpurna_insert_probe");
+            if (!s.exec("ROLLBACK TO SAVEPOINT calpurna_insert_probe")
+                || !s.exec("RELEASE SAVEPOINT calpurna_insert_probe"))
+                break;
             to = mid;
         }
     }
     return from;
+}
+
+void InsertWriter::loadHanded() noexcept
+{
+    MariaDbStream& s = *m_mariaDb;
+    if (!s.exec("SAVEPOINT calpurna_insert_load"))
+        return;
+    const mariadb::LoadOutcome out = mariadb::load(s.handle, m_loadSql, s.sending);
+    if (out.kind == mariadb::LoadOutcome::Loaded) {
+        if (s.exec("RELEASE SAVEPOINT calpurna_insert_load"))
+            m_loadedLines += s.sending.lines();
+        return;
+    }
+    if (!s.exec("ROLLBACK TO SAVEPOINT calpurna_insert_load")
+        || !s.exec("RELEASE SAVEPOINT calpurna_insert_load"))
+        return;
+    m_loadFailed = true;
+    m_loadRefused = out.kind == mariadb::LoadOutcome::NoLocalFiles;
+    m_loadError = out.message;
+    if (!m_loadRefused)
+        m_loadLine
+            = m_loadedLines + (out.line > 0 ? out.line : refusedLine(0, s.sending.lines()) + 1);
+}
+
+void InsertWriter::mariaDbLoaded()
+{
+    if (!m_mariaDb)
+        return;
+    m_mariaDb->wait();
+    if (const char* sql = std::exchange(m_mariaDb->failedSql, nullptr))
+        m_connection.fail(m_mariaDb->failure, QString::fromLatin1(sql));
 }
 
 void InsertWriter::mysqlExec(const char* sql)
@@ -763,6 +887,10 @@ void InsertWriter::startCopy(const std::vector<const Field*>& values)
         // Nothing is open on the server between the loads: each putCopy runs one.
         m_loadSql = mariadb::loadDataSql(m_builder.quotedTable(), names);
         mysqlExec("SAVEPOINT calpurna_insert_block");
+        if (!m_mariaDb)
+            m_mariaDb = std::make_unique<MariaDbStream>();
+        m_mariaDb->handle = mariadb::handleOf(c);
+        m_mariaDb->failedSql = nullptr;
         m_loadedLines = 0;
         m_loadFailed = false;
         m_loadError.clear();
@@ -796,23 +924,14 @@ void InsertWriter::putCopy()
     if (m_connection.driver().kind == DriverKind::MySQL) {
         if (!m_copying || m_load.empty())
             return;
-        // After a refusal the rest is not loaded: the whole block is taken back anyway.
-        if (!m_loadFailed) {
-            mysqlExec("SAVEPOINT calpurna_insert_load");
-            const mariadb::LoadOutcome out = mariadb::load(m_connection, m_loadSql, m_load);
-            if (out.kind == mariadb::LoadOutcome::Loaded) {
-                mysqlExec("RELEASE SAVEPOINT calpurna_insert_load");
-                m_loadedLines += m_load.lines();
-            } else {
-                mysqlExec("ROLLBACK TO SAVEPOINT calpurna_insert_load");
-                mysqlExec("RELEASE SAVEPOINT calpurna_insert_load");
-                m_loadFailed = true;
-                m_loadRefused = out.kind == mariadb::LoadOutcome::NoLocalFiles;
-                m_loadError = out.message;
-                if (!m_loadRefused)
-                    m_loadLine = m_loadedLines
-                        + (out.line > 0 ? out.line : refusedLine(0, m_load.lines()) + 1);
-            }
+        // The lines go to the thread once it has loaded those before; after a refusal the
+        // rest is not loaded: the whole block is taken back anyway.
+        mariaDbLoaded();
+        if (!m_loadFailed && m_mariaDb->handle)
+            m_mariaDb->hand(m_load, this);
+        else if (!m_loadFailed) {
+            m_loadFailed = m_loadRefused = true;
+            m_loadError = QStringLiteral("The connection offers no MariaDB client handle");
         }
         clearCopy();
         return;
@@ -842,6 +961,7 @@ bool InsertWriter::endCopy(QString& error, qint64& line)
     putCopy();
     m_copying = false;
     if (m_connection.driver().kind == DriverKind::MySQL) {
+        mariaDbLoaded();
         if (!m_loadFailed) {
             mysqlExec("RELEASE SAVEPOINT calpurna_insert_block");
             return true;
@@ -908,6 +1028,10 @@ void InsertWriter::abortCopy() noexcept
         // No driver: nothing of the connection can be reached.
     }
     if (mysql) {
+        if (m_mariaDb) {
+            m_mariaDb->wait();
+            m_mariaDb->failedSql = nullptr;
+        }
         mysqlTry("ROLLBACK TO SAVEPOINT calpurna_insert_block");
         mysqlTry("RELEASE SAVEPOINT calpurna_insert_block");
         return;

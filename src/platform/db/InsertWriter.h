@@ -102,6 +102,7 @@ public:
 private:
     struct Shape;
     struct SqliteStream;
+    struct MariaDbStream;
     void prepare(
         const std::vector<const Field*>& values, const std::vector<const Field*>& generated);
     void insertNative(RecordStore& store, RowId row, const std::vector<const Field*>& values,
@@ -121,9 +122,14 @@ private:
     void prepareRows(const std::vector<const Field*>& values);
     void sqliteExec(const char* sql);
     bool sqliteTry(const char* sql) noexcept;
+    // On the MariaDB thread: the LOAD DATA of the lines handed, under a savepoint of its own.
+    void loadHanded() noexcept;
     // The 0-based line of the lines [from, to) of the load in hand that the database
-    // refuses, when the warning names none.
+    // refuses, when the warning names none (on the MariaDB thread).
     qint64 refusedLine(qint64 from, qint64 to);
+    // After the MariaDB thread has loaded what it was handed: a savepoint statement of its
+    // that failed fails here, as it would have where the load was asked for.
+    void mariaDbLoaded();
 
     Connection& m_connection;
     const SqlCommandBuilder& m_builder;
@@ -146,7 +152,9 @@ private:
     std::vector<std::string> m_scratch; // UTF-8 of non-ASCII latin-1 text, one per value
     pg_conn* m_pg = nullptr;
     // MariaDB: the lines not yet loaded, the statement, the lines loaded since startCopy,
-    // and the first refusal (its message and the line it names, 0 for none).
+    // and the first refusal (its message and the line it names, 0 for none); the thread that
+    // loads the lines handed to it (it writes the outcome while it is busy).
+    std::unique_ptr<MariaDbStream> m_mariaDb;
     mariadb::LoadText m_load;
     QByteArray m_loadSql;
     qint64 m_loadedLines = 0;

@@ -245,7 +245,11 @@ void LoadText::value(const QVariant& v)
 
 bool exec(const Connection& c, const char* sql, QString& error) noexcept
 {
-    MYSQL* m = handleOf(c);
+    return exec(handleOf(c), sql, error);
+}
+
+bool exec(MYSQL* m, const char* sql, QString& error) noexcept
+{
     if (!m) {
         error = QStringLiteral("The connection offers no MariaDB client handle");
         return false;

@@ -152,6 +152,8 @@ private:
 // Runs one statement that returns no rows on the client handle itself, past the
 // connection's own statement hooks (held rows are not sent first); false with the message.
 bool exec(const Connection& c, const char* sql, QString& error) noexcept;
+// The same on the handle (handleOf), from a thread that has it to itself.
+bool exec(st_mysql* m, const char* sql, QString& error) noexcept;
 
 // Runs sql (from loadDataSql) with the lines [from, to) of text as the local file it reads
 // (to < 0: up to the end).
