@@ -1,0 +1,210 @@
+// The column fill in the table viewer over a large database table browsed a block at a time, in
+// a real window: "Completa colonna" with "Fino alla fine tabella" and "Solo se vuoto" from a row
+// near the start reaches the last row (shown after Ctrl+End and go to record, and in the CSV
+// export, read back from the file), while the table keeps one rule and no edit per row and the
+// cache stays within its window.
+
+#include "common/TestSupport.h"
+#include "common/WindowUi.h"
+#include "endpoints/core/SortedStringList.h"
+#include "endpoints/core/TImporter.h"
+#include "engine/core/ImportHost.h"
+#include "grid/core/GridExports.h"
+#include "grid/core/TDBGridImportCore.h"
+#include "grid/ui/GridDialogs.h"
+#include "grid/ui/TCompleta_DLG.h"
+#include "grid/ui/TDBGridImport.h"
+#include "grid/ui/TExploreTable_Dlg.h"
+#include "platform/db/Connection.h"
+#include "platform/db/PagedTable.h"
+#include "platform/db/SqliteFilterEvaluator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace pagedfillviewertest {
+
+namespace {
+
+using testsupport::q;
+using Ui = testsupport::ScopedWindowUi;
+
+constexpr int kRows = 210000;
+
+struct Server {
+    const char* name;
+    const char* caption; // the endpoint kind
+    const char* server; // null: SQLite
+};
+
+const Server kServers[] = {
+    { "SQLite", "SQLLite Native", nullptr },
+    { "PostgreSQL", "PostgreSQL Native", "PG" },
+};
+
+// The origin on the server with table (ID key, NOME 'Nome <id>', QUOTA null for every third
+// ID, else id mod 97) of kRows rows; false when the server does not run and may be absent.
+bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const QString& table)
+{
+    TImporter& org = host.origin();
+    org.SetActive(true);
+    EXPECT_TRUE(host.chooseKind(org, q(sv.caption)));
+    plat::Connection& c = *org.Connection;
+    const QString rows = q("x, 'Nome ' || x, CASE WHEN x % 3 = 0 THEN NULL ELSE x % 97 END");
+    QString create;
+    if (!sv.server) {
+        org.PathDatabase = dir.filePath(q("fill.db"));
+        c.setParamValue(q("Database"), dir.filePath(q("fill.db")));
+        create = q("INSERT INTO %2 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                   "FROM n WHERE x < %1) SELECT %3 FROM n")
+                     .arg(kRows)
+                     .arg(table, rows);
+    } else {
+        const auto s = testsupport::serverSettings(q(sv.server));
+        if (!s) {
+            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
+                ADD_FAILURE() << "test server " << sv.server << " is not running";
+            else
+                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
+            return false;
+        }
+        c.setParamValue(q("Server"), s->host);
+        c.setParamValue(q("Port"), QString::number(s->port));
+        c.setParamValue(q("Database"), s->database);
+        c.setParamValue(q("User_Name"), s->user);
+        c.setParamValue(q("Password"), s->password);
+        create = q("INSERT INTO %2 SELECT %3 FROM generate_series(1, %1) AS g(x)")
+                     .arg(kRows)
+                     .arg(table, rows);
+    }
+    c.Open();
+    c.ExecSQL(q("DROP TABLE IF EXISTS ") + table);
+    c.ExecSQL(
+        q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), QUOTA INTEGER)")
+            .arg(table));
+    c.ExecSQL(create);
+    if (c.InTransaction())
+        c.Commit();
+    org.GetTableNames();
+    if (org.ListedTableName(table, true).isEmpty())
+        org.ListTable->Add(table);
+    return true;
+}
+
+QString cell(TDBGridImport& grid, int row, int column)
+{
+    return grid.model()->data(grid.model()->index(row, column)).toString();
+}
+
+// QUOTA of ID after the fill from ID 10 on: the empty ones (every third) take 1, 2, ...
+QString filled(int id)
+{
+    if (id % 3 != 0)
+        return QString::number(id % 97);
+    return id < 10 ? QString() : QString::number(id / 3 - 3);
+}
+
+class PagedFillViewer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { plat::installSqliteFilterEvaluator(); }
+    testsupport::ScopedFolders folders;
+};
+
+} // namespace
+
+TEST_F(PagedFillViewer, AFillToTheEndReachesTheLastRowAsOneRule)
+{
+    for (const Server& sv : kServers) {
+        SCOPED_TRACE(sv.name);
+        QTemporaryDir dir;
+        ImportHost host;
+        if (!prepare(host, sv, dir, q("RIEMPI")))
+            continue;
+        Ui ui({}, registerGridDialogs);
+        {
+            TExploreTable_Dlg d;
+            ASSERT_TRUE(d.OpenFrom(host.origin(), q("RIEMPI")));
+            plat::PagedTable* t = d.Paged();
+            ASSERT_NE(t, nullptr);
+            t->setBlockRows(500);
+            t->setWindowRows(2000);
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            TDBGridImport& grid = *d.DBGrid1;
+            grid.pagedReset();
+            grid.setCurrentIndex(grid.model()->index(9, 2));
+            ASSERT_EQ(grid.core().SelectedFieldName.toUpper(), q("QUOTA"));
+
+            // The command is there on the paged grid; its dialog offers the number series.
+            const auto items = grid.core().CommandMenuItems();
+            ASSERT_TRUE(items.at(13).enabled);
+            grid.MenuProcess(13);
+            TCompleta_DLG* fill = grid.CompletaDlg();
+            ASSERT_NE(fill, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(fill));
+            EXPECT_EQ(fill->ComboBox1->currentText().toUpper(), q("QUOTA"));
+            EXPECT_FALSE(fill->PNum->isHidden());
+            fill->CheckBox1->setChecked(true);
+            fill->NumStrat->setValue(1);
+            fill->SpinEdit1->setValue(1);
+            QTest::mouseClick(fill->Completa, Qt::LeftButton);
+            fill->hide();
+
+            // One rule, no edit per row; the grid on the record the fill began on.
+            EXPECT_EQ(t->fillCount(), 1);
+            EXPECT_EQ(t->editCount(), 0);
+            EXPECT_EQ(grid.currentIndex().row(), 9);
+            for (int row = 0; row < 30; ++row)
+                EXPECT_EQ(cell(grid, row, 2), filled(row + 1)) << "row " << row;
+
+            // The last row, and a row far away.
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            ASSERT_EQ(grid.currentIndex().row(), kRows - 1);
+            EXPECT_EQ(cell(grid, kRows - 1, 2), filled(kRows));
+            ui->answerText(q("150000"));
+            grid.MenuProcess(8);
+            ASSERT_EQ(grid.currentIndex().row(), 149999);
+            EXPECT_EQ(cell(grid, 149999, 2), filled(150000));
+            EXPECT_EQ(cell(grid, 149999, 0), q("150000"));
+            EXPECT_LE(t->cachedRows(), t->windowRows());
+
+            // The export writes every row with the fill's values.
+            const QString file = dir.filePath(q("riempi.csv"));
+            GridExports::ExportCSV(*t, file);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            int lines = 0;
+            int wrong = 0;
+            QByteArray firstWrong;
+            while (!f.atEnd()) {
+                const QByteArray line = f.readLine().trimmed();
+                if (line.isEmpty())
+                    continue;
+                if (lines++ == 0)
+                    continue; // the names
+                const QList<QByteArray> parts = line.split(';');
+                const int id = parts.value(0).toInt();
+                if (id != lines - 1 || QString::fromUtf8(parts.value(2)) != filled(id)) {
+                    if (wrong++ == 0)
+                        firstWrong = line;
+                }
+            }
+            EXPECT_EQ(lines, kRows + 1);
+            EXPECT_EQ(wrong, 0) << firstWrong.constData();
+            EXPECT_EQ(t->editCount(), 0);
+            EXPECT_EQ(t->fillCount(), 1);
+            d.close();
+        }
+        host.origin().Connection->ExecSQL(q("DROP TABLE RIEMPI"));
+    }
+}
+
+} // namespace pagedfillviewertest
