@@ -2,7 +2,8 @@
 // a real window: "Completa colonna" with "Fino alla fine tabella" and "Solo se vuoto" from a row
 // near the start reaches the last row (shown after Ctrl+End and go to record, and in the CSV
 // export, read back from the file), while the table keeps one rule and no edit per row and the
-// cache stays within its window.
+// cache stays within its window; an alert colour and "Riga verticale" show the painted row's
+// values, the fill's among them.
 
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
@@ -11,21 +12,30 @@
 #include "engine/core/ImportHost.h"
 #include "grid/core/GridExports.h"
 #include "grid/core/TDBGridImportCore.h"
+#include "grid/core/TVerticalGridCore.h"
 #include "grid/ui/GridDialogs.h"
+#include "grid/ui/TAlertDlg.h"
 #include "grid/ui/TCompleta_DLG.h"
 #include "grid/ui/TDBGridImport.h"
 #include "grid/ui/TExploreTable_Dlg.h"
+#include "grid/ui/TVerticalGrid.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/PagedTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
+#include "platform/widgets/ColourBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -119,7 +129,7 @@ protected:
 
 } // namespace
 
-TEST_F(PagedFillViewer, AFillToTheEndReachesTheLastRowAsOneRule)
+TEST_F(PagedFillViewer, AFillToTheEndReachesTheLastRowAsOneRuleAndTheAlertsSeeIt)
 {
     for (const Server& sv : kServers) {
         SCOPED_TRACE(sv.name);
@@ -163,6 +173,51 @@ TEST_F(PagedFillViewer, AFillToTheEndReachesTheLastRowAsOneRule)
             EXPECT_EQ(grid.currentIndex().row(), 9);
             for (int row = 0; row < 30; ++row)
                 EXPECT_EQ(cell(grid, row, 2), filled(row + 1)) << "row " << row;
+
+            // An alert on QUOTA "Uguale a: 1", enabled on the paged grid: painted on the rows'
+            // values as the paint has them, the fill's in (row 11, ID 12, took 1).
+            ASSERT_TRUE(grid.core().CommandMenuItems().at(14).enabled);
+            QTimer::singleShot(0, [] {
+                auto* dlg = qobject_cast<TAlertDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(dlg, nullptr);
+                EXPECT_FALSE(dlg->PNum->isHidden());
+                dlg->ComboBox1->setCurrentIndex(1);
+                dlg->Edit5->setText(q("1"));
+                dlg->ColorBox1->setColour(plat::clYellow);
+                dlg->CheckBox1->setChecked(false);
+                QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+            });
+            grid.MenuProcess(14);
+            ASSERT_EQ(grid.core().MapRegole.size(), 1u);
+            grid.setCurrentIndex(grid.model()->index(2, 0));
+            QApplication::processEvents();
+            {
+                const QImage image = grid.viewport()->grab().toImage();
+                const auto back = [&](int row) {
+                    const QRect r = grid.visualRect(grid.model()->index(row, 2));
+                    return image.pixelColor(r.left() + 2, r.center().y());
+                };
+                EXPECT_EQ(back(0), QColor(Qt::yellow)); // ID 1: 1 on the server
+                EXPECT_EQ(back(11), QColor(Qt::yellow)); // ID 12: 1 by the fill
+                EXPECT_NE(back(1), QColor(Qt::yellow));
+                EXPECT_NE(back(14), QColor(Qt::yellow)); // ID 15: 2 by the fill
+            }
+
+            // "Riga verticale" shows the current row, the fill's value in it.
+            grid.setCurrentIndex(grid.model()->index(14, 1));
+            QStringList vertical;
+            QTimer::singleShot(0, [&vertical] {
+                auto* v = qobject_cast<TVerticalGrid*>(QApplication::activeModalWidget());
+                ASSERT_NE(v, nullptr);
+                plat::MemTable& view = v->core().View();
+                for (view.First(); !view.Eof(); view.Next())
+                    vertical << view.Fields(0)->AsString().toUpper() + u'='
+                            + view.Fields(1)->AsString();
+                v->reject();
+            });
+            QTest::mouseClick(d.Button2, Qt::LeftButton);
+            EXPECT_TRUE(vertical.contains(q("ID=15"))) << vertical.join(u',').toStdString();
+            EXPECT_TRUE(vertical.contains(q("QUOTA=2"))) << vertical.join(u',').toStdString();
 
             // The last row, and a row far away.
             grid.setFocus();
