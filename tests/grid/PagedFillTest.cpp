@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "grid/core/TCompletaCore.h"
 #include "grid/core/TDBGridImportCore.h"
+#include "platform/db/Abort.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -15,6 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/ui/LongTask.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -385,6 +387,66 @@ TEST_F(PagedFill, EachFillShowsWalksAndWritesTheValuesOfTheFillInMemory)
             commit(c);
         } catch (const plat::DatabaseError&) {
         }
+    }
+}
+
+// The save of a fill runs a block at a time with progress; a cancel between two blocks rolls
+// back what was written, and the fill stays kept for a later save.
+TEST_F(PagedFill, ACancelledSaveWritesNothingAndKeepsTheFill)
+{
+    struct Task : plat::LongTask {
+        int* calls;
+        explicit Task(int* c)
+            : calls(c)
+        {
+        }
+        bool progress(qint64, qint64) override { return ++*calls < 3; }
+    };
+    for (const Server& sv : kServers) {
+        SCOPED_TRACE(sv.name);
+        QTemporaryDir dir;
+        plat::Connection c;
+        if (!openOn(c, sv, dir))
+            continue;
+        try {
+            c.ExecSQL(q("DROP TABLE paged_fill_cancel"));
+            commit(c);
+        } catch (const plat::DatabaseError&) {
+            if (c.InTransaction())
+                c.Rollback();
+        }
+        c.ExecSQL(q("CREATE TABLE paged_fill_cancel (ID INTEGER NOT NULL PRIMARY KEY, V "
+                    "INTEGER)"));
+        commit(c);
+        for (int id = 1; id <= kRows; ++id)
+            c.ExecSQL(q("INSERT INTO paged_fill_cancel (ID, V) VALUES (?, NULL)"), { id });
+        commit(c);
+        plat::PagedTable t(c, q("paged_fill_cancel"));
+        t.setBlockRows(4);
+        t.Open();
+        CompletaOptions o;
+        o.FieldName = q("V");
+        o.Shown = Panel::Num;
+        TCompletaCore::FillPaged(t, 0, o);
+        int calls = 0;
+        plat::LongTask::factory() = [&calls](const QString&) {
+            return std::unique_ptr<plat::LongTask>(new Task(&calls));
+        };
+        EXPECT_THROW(t.applyEdits(), plat::Abort);
+        plat::LongTask::factory() = nullptr;
+        EXPECT_GE(calls, 3);
+        EXPECT_EQ(t.fillCount(), 1);
+        EXPECT_FALSE(c.InTransaction());
+        EXPECT_EQ(c.ExecSQLScalar(q("SELECT COUNT(*) FROM paged_fill_cancel WHERE V IS NOT NULL"))
+                      .toInt(),
+            0);
+        EXPECT_EQ(t.value(kRows - 1, 1).toInt(), kRows);
+        t.applyEdits();
+        EXPECT_EQ(t.rowsWritten(), kRows);
+        EXPECT_EQ(c.ExecSQLScalar(q("SELECT SUM(V) FROM paged_fill_cancel")).toLongLong(),
+            qint64(kRows) * (kRows + 1) / 2);
+        c.ExecSQL(q("DROP TABLE paged_fill_cancel"));
+        commit(c);
     }
 }
 
