@@ -199,6 +199,21 @@ std::vector<Case> cases()
                     o.Text = q("zz");
                     o.OnlyEmpty = true;
                 }) } },
+        { "a constant text, then an edit of a filled cell", "VARCHAR(40)", empty,
+            { fill(2,
+                  [](CompletaOptions& o) {
+                      o.Shown = Panel::String;
+                      o.Text = q("aa");
+                  }),
+                edit(5, q("mine")) } },
+        { "Boolean True, N rows", "BOOLEAN", [](int id) { return nullEvery3(id, false); },
+            { fill(3,
+                [](CompletaOptions& o) {
+                    o.Shown = Panel::Bool;
+                    o.BoolChoice = 0;
+                    o.ToEnd = false;
+                    o.Rows = 20;
+                }) } },
         { "an expression on each record", "INTEGER", empty,
             { fill(4,
                 [](CompletaOptions& o) {

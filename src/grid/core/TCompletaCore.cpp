@@ -401,6 +401,7 @@ int TCompletaCore::FillPaged(plat::PagedTable& table, int row, const CompletaOpt
         fill.series = [dec](qint64 k) { return QVariant(dec->at(k)); };
     } else if (cls == 3) {
         fill.series = [c](qint64) { return QVariant(c.BoolChoice == 0); };
+        fill.constant = true;
     } else if (cls == 8) {
         fill.series = [c, timeKind](qint64 k) {
             const QTime t = timeAt(c.TimeStart, k, c.TimeStep);
@@ -418,6 +419,7 @@ int TCompletaCore::FillPaged(plat::PagedTable& table, int row, const CompletaOpt
         fill.series = [c](qint64) {
             return QVariant(c.BoolChoice == 0 ? QStringLiteral("true") : QStringLiteral("false"));
         };
+        fill.constant = true;
     } else if (o.Shown == Panel::Float) {
         fill.series = [dec](qint64 k) { return QVariant(DecimalText(dec->at(k))); };
     } else if (o.Shown == Panel::Num) {
@@ -425,6 +427,7 @@ int TCompletaCore::FillPaged(plat::PagedTable& table, int row, const CompletaOpt
             = [c](qint64 k) { return QVariant(QString::number(c.NumStart + k * c.NumStep)); };
     } else {
         fill.series = [c](qint64) { return QVariant(c.Text); };
+        fill.constant = true;
     }
     return table.addFill(row, std::move(fill));
 }

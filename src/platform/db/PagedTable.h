@@ -187,6 +187,9 @@ public:
         qint64 rows = -1; // records visited from the first; -1: to the end
         // The value of the k-th row written (0-based); none: the expression gives it.
         std::function<QVariant(qint64 k)> series;
+        // The same value on every row written (series(0)): where no other edit or fill is on
+        // the field, one statement writes it.
+        bool constant = false;
         // Without a series: the expression (of DataSetExpression) evaluated on each row written, on
         // the row's values of the time the fill was made; the value is the field's own
         // reading of the result.

@@ -560,18 +560,34 @@ void PagedTable::applyFills()
     // The rows in the key's order, a block a statement, from the first fill's first row: under
     // the fills' filter when they share one (their places then follow from block to block),
     // else every row (the server numbers each block's rows for each fill).
+    // A fill of one value, alone on its field, is one statement of its own, after the walk (which
+    // reads the rows as they were).
+    std::vector<const FillRule*> whole;
+    std::vector<const FillRule*> walking;
+    for (const auto& f : m_fills) {
+        bool alone = f->fill.constant && f->fill.series;
+        for (const auto& g : m_fills)
+            alone = alone && (g == f || g->fill.col != f->fill.col);
+        for (const Edit& e : std::as_const(m_edits))
+            alone = alone && e.values.count(f->fill.col) == 0;
+        (alone ? whole : walking).push_back(f.get());
+    }
+    std::vector<int> wholeCols;
+    for (const FillRule* f : whole)
+        wholeCols.push_back(f->fill.col);
     bool shared = true;
-    for (const auto& f : m_fills)
-        shared = shared && f->where.trimmed() == m_fills.front()->where.trimmed()
-            && f->whereParams == m_fills.front()->whereParams;
-    const QString where = shared ? m_fills.front()->where : QString();
-    const QVariantMap whereParams = shared ? m_fills.front()->whereParams : QVariantMap();
-    const FillRule* from = m_fills.front().get();
+    for (const FillRule* f : walking)
+        shared = shared && f->where.trimmed() == walking.front()->where.trimmed()
+            && f->whereParams == walking.front()->whereParams;
+    const QString where = shared && !walking.empty() ? walking.front()->where : QString();
+    const QVariantMap whereParams
+        = shared && !walking.empty() ? walking.front()->whereParams : QVariantMap();
+    const FillRule* from = walking.empty() ? nullptr : walking.front();
     qint64 end = 0; // the place after the last row visited, when every fill has one
     bool ends = true;
-    for (const auto& f : m_fills) {
+    for (const FillRule* f : walking) {
         if (f->firstPos < from->firstPos)
-            from = f.get();
+            from = f;
         ends = ends && f->fill.rows >= 0;
         end = std::max(end, f->firstPos + f->fill.rows);
     }
@@ -582,11 +598,11 @@ void PagedTable::applyFills()
 
     std::unique_ptr<LongTask> task
         = LongTask::open(txt("PagedTable_Writing", "Scrittura delle modifiche di %1").arg(m_table));
-    const qint64 total = shared && ends ? end - from->firstPos : 0;
+    const qint64 total = from && shared && ends ? end - from->firstPos : 0;
     QSet<QString> seen;
     std::vector<FillRows> before;
     QVariantList after;
-    qint64 walked = shared ? from->firstPos : 0;
+    qint64 walked = from && shared ? from->firstPos : 0;
     qint64 written = 0;
     std::vector<std::pair<QString, QVariantList>> deferred;
     const auto update = [this](const QVariantList& key, const std::map<int, QVariant>& values) {
@@ -621,7 +637,7 @@ void PagedTable::applyFills()
         if (task && !task->progress(0, 0))
             throw Abort();
     };
-    for (;;) {
+    while (from) {
         QVariantMap params;
         QStringList conditions;
         if (!where.trimmed().isEmpty())
@@ -644,6 +660,8 @@ void PagedTable::applyFills()
         for (int pos = 0; pos < n; ++pos) {
             std::map<int, QVariant> values;
             for (int col = 0; col < fieldCount(); ++col) {
+                if (std::find(wholeCols.begin(), wholeCols.end(), col) != wholeCols.end())
+                    continue;
                 bool set = false;
                 const QVariant v = layered(state, *rows, pos, col, kNow, place, &set);
                 if (set)
@@ -676,6 +694,25 @@ void PagedTable::applyFills()
             statements.push_back(update(it->key, it->values));
     written += qint64(statements.size());
     run(statements);
+    for (const FillRule* f : whole) {
+        QVariantMap params;
+        params.insert(QStringLiteral("calpurna_fill_value"), f->fill.series(0));
+        QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
+            + quoted(def(f->fill.col).name) + QStringLiteral(" = :calpurna_fill_value WHERE ")
+            + fillRange(*f, params);
+        if (f->fill.onlyEmpty)
+            sql += QStringLiteral(" AND ") + quoted(def(f->fill.col).name)
+                + QStringLiteral(" IS NULL");
+        int n = 0;
+        if (QCoreApplication::instance() && !m_connection.lentToWorker())
+            m_connection.runOnWorker(
+                [this, &n, &sql, &params] { n = m_connection.ExecSQL(sql, params); });
+        else
+            n = m_connection.ExecSQL(sql, params);
+        written += n;
+        if (task && !task->progress(0, 0))
+            throw Abort();
+    }
     m_rowsWritten = written;
 }
 
