@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,7 +68,10 @@ bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const
     org.SetActive(true);
     EXPECT_TRUE(host.chooseKind(org, q(sv.caption)));
     plat::Connection& c = *org.Connection;
-    const QString rows = q("x, 'Nome ' || x, CASE WHEN x % 3 = 0 THEN NULL ELSE x % 97 END");
+    const QString rows
+        = q("x, 'Nome ' || x, CASE WHEN x % 3 = 0 THEN NULL ELSE x % 97 END, %1")
+              .arg(sv.server ? q("date '2020-01-01' + (x % 1000)")
+                             : q("date('2020-01-01', '+' || (x % 1000) || ' days')"));
     QString create;
     if (!sv.server) {
         org.PathDatabase = dir.filePath(q("fill.db"));
@@ -97,7 +101,8 @@ bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const
     c.Open();
     c.ExecSQL(q("DROP TABLE IF EXISTS ") + table);
     c.ExecSQL(
-        q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), QUOTA INTEGER)")
+        q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), QUOTA INTEGER, "
+          "GIORNO DATE)")
             .arg(table));
     c.ExecSQL(create);
     if (c.InTransaction())
@@ -256,6 +261,21 @@ TEST_F(PagedFillViewer, AFillToTheEndReachesTheLastRowAsOneRuleAndTheAlertsSeeIt
             EXPECT_EQ(wrong, 0) << firstWrong.constData();
             EXPECT_EQ(t->editCount(), 0);
             EXPECT_EQ(t->fillCount(), 1);
+
+            // A search the server cannot run reads the table whole: the fill's values come too.
+            grid.setCurrentIndex(grid.model()->index(0, 3));
+            d.DBGrid1ColEnter();
+            d.DateTimePicker1->setDate(QDate(2020, 1, 1));
+            EXPECT_EQ(d.Paged(), nullptr);
+            ASSERT_EQ(grid.dataSet(), &d.Table());
+            EXPECT_EQ(d.Table().RecordCount(), kRows / 1000);
+            int checked = 0;
+            for (d.Table().First(); !d.Table().Eof(); d.Table().Next()) {
+                const int id = d.Table().FieldByName(q("ID"))->AsInteger();
+                EXPECT_EQ(d.Table().FieldByName(q("QUOTA"))->AsString(), filled(id)) << id;
+                ++checked;
+            }
+            EXPECT_EQ(checked, kRows / 1000);
             d.close();
         }
         host.origin().Connection->ExecSQL(q("DROP TABLE RIEMPI"));

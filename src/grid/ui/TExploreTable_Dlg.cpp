@@ -424,6 +424,12 @@ bool TExploreTable_Dlg::readWhole()
         table.setSort(QString());
         const std::vector<int> cols = table.filledColumns();
         plat::PagedTable::Walk walk(table);
+        // The grid shows the rows again once they are all there.
+        m_table->DisableControls();
+        struct Enable {
+            plat::MemTable& t;
+            ~Enable() { t.EnableControls(); }
+        } enable { *m_table };
         m_table->First();
         while (plat::MemTable* rows = walk.next()) {
             for (rows->First(); !rows->Eof() && !m_table->Eof(); rows->Next()) {

@@ -252,7 +252,10 @@ private:
     QString limitText(qint64 offset, qint64 rows) const;
     bool fillCompatible(const FillRule& f, const RowsPlace& place) const;
     QVariant fillScalar(const QString& sql, const QVariantMap& params);
-    std::unique_ptr<Query> fillQuery(const QString& sql, const QVariantMap& params);
+    // seeks: a statement the server answers through the key's index at once, run here; any
+    // other on a worker while the window stays live.
+    std::unique_ptr<Query> fillQuery(
+        const QString& sql, const QVariantMap& params, bool seeks = false);
     // Puts the fills and edits into out, a copy of rows.
     void fillWalkBlock(
         MemTable& out, const Query& rows, std::vector<FillRows>& state, const RowsPlace& place);

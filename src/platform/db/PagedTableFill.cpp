@@ -67,6 +67,26 @@ QString renamedWhere(
     return text;
 }
 
+// sql's named parameters (those of params) as "?", their values in order.
+QString positional(const QString& sql, const QVariantMap& params, QVariantList& values)
+{
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto p = params.constFind(m.captured(1));
+        if (p == params.constEnd())
+            continue;
+        out += QStringView(sql).mid(at, m.capturedStart() - at);
+        out += u'?';
+        values << p.value();
+        at = m.capturedEnd();
+    }
+    out += QStringView(sql).mid(at);
+    return out;
+}
+
 void bind(Query& q, const QVariantMap& params)
 {
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -212,12 +232,13 @@ QVariant PagedTable::fillScalar(const QString& sql, const QVariantMap& params)
     return v;
 }
 
-std::unique_ptr<Query> PagedTable::fillQuery(const QString& sql, const QVariantMap& params)
+std::unique_ptr<Query> PagedTable::fillQuery(
+    const QString& sql, const QVariantMap& params, bool seeks)
 {
     auto q = std::make_unique<Query>(&m_connection);
     q->setSQL(sql);
     bind(*q, params);
-    if (QCoreApplication::instance() && !m_connection.lentToWorker()) {
+    if (!seeks && QCoreApplication::instance() && !m_connection.lentToWorker()) {
         Query* p = q.get();
         m_connection.runOnWorker([p] { p->Open(); });
     } else {
@@ -267,23 +288,25 @@ PagedTable::FillRows& PagedTable::fillRows(
                     written = fillScalar(sql, params).toLongLong();
                 }
             }
-            // The block's rows that are empty for the rule.
+            // The block's rows that are empty for the rule (rows lo to hi are the rule's: the
+            // block's keys alone bound the search, which the server's index then serves).
             QVariantMap params;
             const QString sql = QStringLiteral("SELECT ") + keyColumns() + QStringLiteral(" FROM ")
-                + m_table + QStringLiteral(" WHERE ") + fillRange(f, params)
+                + m_table + QStringLiteral(" WHERE ") + fillWhere(f, params)
                 + QStringLiteral(" AND ")
                 + keyCondition(QStringLiteral(">="), keyValues(rows, int(lo)), params)
                 + QStringLiteral(" AND ")
                 + keyCondition(QStringLiteral("<="), keyValues(rows, int(hi - 1)), params)
                 + QStringLiteral(" AND ") + fillEmpty(f, params);
-            const std::unique_ptr<Query> empty = fillQuery(sql, params);
+            // Through the key's index: at once, and read as plain rows.
+            QVariantList values;
+            const QString text = positional(sql, params, values);
             QSet<QString> keys;
-            for (int i = 0; i < empty->RecordCount(); ++i) {
-                QString text;
-                const RowId id = empty->rowIdAt(i);
-                for (int c = 0; c < empty->FieldCount(); ++c)
-                    text += keyText(empty->Fields(c)->valueAt(id)) + u'\x1f';
-                keys.insert(text);
+            for (const QVariantList& k : m_connection.queryRows(text, values)) {
+                QString joined;
+                for (const QVariant& v : k)
+                    joined += keyText(v) + u'\x1f';
+                keys.insert(joined);
             }
             for (qint64 j = lo; j < hi; ++j)
                 if (keys.contains(keyOf(rows, int(j))))
@@ -647,7 +670,7 @@ void PagedTable::applyFills()
                                        : keyCondition(QStringLiteral(">"), after, params));
         const QString sql = QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE ")
             + conditions.join(QStringLiteral(" AND ")) + order + limitText(0, m_blockRows);
-        const std::unique_ptr<Query> rows = fillQuery(sql, params);
+        const std::unique_ptr<Query> rows = fillQuery(sql, params, true);
         const int n = rows->RecordCount();
         RowsPlace place;
         place.positional = shared;
