@@ -217,6 +217,7 @@ void TCompleta_DLG::showOnly(QWidget* panel)
 
 void TCompleta_DLG::ComboBox1Change()
 {
+    rebind();
     clearChoice(RadioGroup2);
     const plat::Field* f
         = DataSet && DataSet->Active() ? DataSet->FindField(ComboBox1->currentText()) : nullptr;
@@ -339,8 +340,19 @@ CompletaOptions TCompleta_DLG::Options() const
     return o;
 }
 
+void TCompleta_DLG::rebind()
+{
+    // The grid may have changed its rows while the dialog stayed open (a paged table read
+    // whole): the dialog works on what the grid shows now.
+    if (Grid && Paged && Grid->pagedTable() != Paged) {
+        Paged = Grid->pagedTable();
+        DataSet = Paged ? nullptr : Grid->dataSet();
+    }
+}
+
 void TCompleta_DLG::CompletaClick()
 {
+    rebind();
     if (Paged && Paged->Active() && Grid) {
         // Kept as one rule over the table's rows; the grid shows them again in the table's
         // order, on the record the fill began on.

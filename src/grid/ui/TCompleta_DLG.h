@@ -82,6 +82,9 @@ public:
     QPushButton* Completa;
     QPushButton* Button1;
 
+private:
+    void rebind();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

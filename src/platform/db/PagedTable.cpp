@@ -575,23 +575,8 @@ void PagedTable::applyEdits()
     try {
         if (!m_fills.empty())
             applyFills();
-        for (const Edit& e : m_fills.empty() ? std::as_const(m_edits) : QHash<QString, Edit>()) {
-            QStringList sets;
-            QVariantList params;
-            for (const auto& [col, v] : e.values) {
-                sets << quoted(def(col).name) + QStringLiteral(" = ?");
-                params << v;
-            }
-            QStringList keys;
-            for (size_t i = 0; i < m_keyCols.size(); ++i) {
-                keys << quoted(def(m_keyCols[i]).name) + QStringLiteral(" = ?");
-                params << e.key.at(qsizetype(i));
-            }
-            const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
-                + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                + keys.join(QStringLiteral(" AND "));
-            writeRow(sql, params, e.key);
-        }
+        else
+            applyEditsOnly();
         if (own)
             m_connection.Commit();
     } catch (...) {
@@ -606,6 +591,27 @@ void PagedTable::applyEdits()
     // The server holds the new values now; the order may have changed with them.
     reset();
     m_count.reset();
+}
+
+void PagedTable::applyEditsOnly()
+{
+    for (const Edit& e : std::as_const(m_edits)) {
+        QStringList sets;
+        QVariantList params;
+        for (const auto& [col, v] : e.values) {
+            sets << quoted(def(col).name) + QStringLiteral(" = ?");
+            params << v;
+        }
+        QStringList keys;
+        for (size_t i = 0; i < m_keyCols.size(); ++i) {
+            keys << quoted(def(m_keyCols[i]).name) + QStringLiteral(" = ?");
+            params << e.key.at(qsizetype(i));
+        }
+        const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
+            + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+            + keys.join(QStringLiteral(" AND "));
+        writeRow(sql, params, e.key);
+    }
 }
 
 bool PagedTable::setSort(const QString& spec)

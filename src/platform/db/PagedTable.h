@@ -259,8 +259,9 @@ private:
     // Puts the fills and edits into out, a copy of rows.
     void fillWalkBlock(
         MemTable& out, const Query& rows, std::vector<FillRows>& state, const RowsPlace& place);
-    // Writes the fills and the edits in the current transaction.
+    // Writes the fills and the edits, or the edits alone, in the current transaction.
     void applyFills();
+    void applyEditsOnly();
     static QString keyText(const QVariant& v);
     // Runs an UPDATE of the row of key; DatabaseError when the row is not there (MariaDB counts
     // only the rows it changed: a row given its own values is asked for).

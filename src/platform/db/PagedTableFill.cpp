@@ -258,7 +258,7 @@ PagedTable::FillRows& PagedTable::fillRows(
     const FillRule& f = *m_fills[fill];
     const int n = rows.RecordCount();
     r.rank.assign(size_t(n), -1);
-    r.values.assign(size_t(n), QVariant());
+    r.values.assign(f.expression ? size_t(n) : 0, QVariant());
     r.end = 0;
     r.endKnown = false;
     if (n > 0 && fillCompatible(f, place)) {
