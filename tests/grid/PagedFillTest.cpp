@@ -355,12 +355,19 @@ TEST_F(PagedFill, EachFillShowsWalksAndWritesTheValuesOfTheFillInMemory)
             }
             memory.setIndexFieldNames(QString());
             const QStringList expected = column(memory, cls);
+            QStringList expectedTexts;
+            for (memory.First(); !memory.Eof(); memory.Next())
+                expectedTexts << memory.FieldByName(q("V"))->DisplayText();
 
             // Shown, row by row, through blocks that leave the window and come back.
             QStringList shown;
-            for (int row = 0; row < t.count(); ++row)
+            QStringList texts;
+            for (int row = 0; row < t.count(); ++row) {
                 shown << text(t.value(row, v), cls);
+                texts << t.displayText(row, v);
+            }
             EXPECT_EQ(shown, expected);
+            EXPECT_EQ(texts, expectedTexts);
             EXPECT_EQ(text(t.value(kRows - 1, v), cls), expected.back());
             EXPECT_LE(t.cachedRows(), t.windowRows());
             // Kept as rules: the edits are the user's own only.

@@ -485,6 +485,8 @@ void TExploreTable_Dlg::Button2Click()
         const int row = std::max(0, DBGrid1->currentIndex().row());
         plat::MemTable record;
         record.FieldDefs() = t->fieldDefs();
+        for (int c = 0; c < record.FieldDefs().Count(); ++c)
+            record.FieldDefs()[c].readOnly = false;
         record.CreateDataSet();
         try {
             if (!DBGrid1->pagedModel() || !DBGrid1->pagedModel()->ensureRow(row))

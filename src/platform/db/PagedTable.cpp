@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTableFill.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryParam.h"
 #include "platform/db/SqlIdentifier.h"
@@ -93,6 +94,7 @@ void PagedTable::Open()
     reset();
     m_edits.clear();
     m_fills.clear();
+    m_display.reset();
     m_count.reset();
     m_sortKeys.clear();
     m_sort.clear();
@@ -501,7 +503,7 @@ QString PagedTable::displayText(int row, int col)
         const QVariant v = layered(b.fills, *b.rows, pos, col, std::numeric_limits<quint64>::max(),
             placeOfBlock(row / m_blockRows), &set);
         if (set)
-            return v.toString();
+            return displayOf(col, v);
     }
     return b.rows->Fields(col)->displayTextAt(b.rows->rowIdAt(pos));
 }

@@ -263,6 +263,8 @@ private:
     void applyFills();
     void applyEditsOnly();
     static QString keyText(const QVariant& v);
+    // A value kept for col (an edit, a fill) as the field displays its own.
+    QString displayOf(int col, const QVariant& v);
     // Runs an UPDATE of the row of key; DatabaseError when the row is not there (MariaDB counts
     // only the rows it changed: a row given its own values is asked for).
     void writeRow(const QString& sql, const QVariantList& params, const QVariantList& key);
@@ -314,6 +316,7 @@ private:
     // Fill rules.
     std::vector<std::unique_ptr<FillRule>> m_fills; // in the order they were made
     quint64 m_stamp = 0; // advanced by each edit and fill, to layer them
+    std::unique_ptr<MemTable> m_display; // one record: kept values displayed by their field
     qint64 m_rowsWritten = 0;
 };
 

@@ -6,6 +6,7 @@
 // the rows written before the block's first key; in another order (a sort, another filter) the
 // server numbers the block's rows itself (ROW_NUMBER over the rule's rows).
 
+#include "platform/db/PagedTableFill.h"
 #include "platform/db/PagedTable.h"
 
 #include "platform/db/Abort.h"
@@ -28,24 +29,6 @@
 #include <limits>
 
 namespace plat {
-
-struct PagedTable::FillRule {
-    Fill fill;
-    quint64 stamp = 0;
-    QVariantList first; // the key of the first record visited
-    std::optional<QVariantList> last; // the key of the last; none: to the end
-    qint64 firstPos = 0; // the first record's place in the table's order under where
-    QString where;
-    QVariantMap whereParams;
-    // Only empty: the fields edited before the fill, empty or not then (the server's value
-    // does not tell), and the earlier fills of the field (their rows are full).
-    std::vector<QVariantList> emptyKeys;
-    std::vector<QVariantList> fullKeys;
-    std::vector<size_t> earlier;
-    // An expression fill: one record of the table's fields to evaluate it on.
-    std::unique_ptr<MemTable> scratch;
-    std::unique_ptr<DataSetExpression> expression;
-};
 
 namespace {
 
@@ -85,6 +68,21 @@ QString positional(const QString& sql, const QVariantMap& params, QVariantList& 
     }
     out += QStringView(sql).mid(at);
     return out;
+}
+
+// A record of the table's fields to hold any values (none required, none read-only).
+std::unique_ptr<MemTable> scratchRecord(const FieldDefs& defs)
+{
+    auto record = std::make_unique<MemTable>();
+    record->FieldDefs() = defs;
+    for (int i = 0; i < record->FieldDefs().Count(); ++i) {
+        record->FieldDefs()[i].required = false;
+        record->FieldDefs()[i].readOnly = false;
+    }
+    record->CreateDataSet();
+    record->Append();
+    record->Post();
+    return record;
 }
 
 void bind(Query& q, const QVariantMap& params)
@@ -215,6 +213,7 @@ PagedTable::RowsPlace PagedTable::placeOfBlock(int number)
 std::vector<std::optional<qint64>> PagedTable::endsOf(const std::vector<FillRows>& state)
 {
     std::vector<std::optional<qint64>> ends;
+    ends.reserve(state.size());
     for (const FillRows& r : state)
         ends.push_back(r.done && r.endKnown ? std::optional<qint64>(r.end) : std::nullopt);
     return ends;
@@ -458,11 +457,7 @@ int PagedTable::addFill(int row, Fill fill)
         }
     }
     if (keeps && !rule->fill.series) {
-        rule->scratch = std::make_unique<MemTable>();
-        rule->scratch->FieldDefs() = m_defs;
-        rule->scratch->CreateDataSet();
-        rule->scratch->Append();
-        rule->scratch->Post();
+        rule->scratch = scratchRecord(m_defs);
         rule->expression
             = std::make_unique<DataSetExpression>(rule->fill.expression, *rule->scratch);
     }
@@ -521,6 +516,26 @@ int PagedTable::addFill(int row, Fill fill)
     m_fills.push_back(std::move(rule));
     reset();
     return at;
+}
+
+QString PagedTable::displayOf(int col, const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    if (!m_display)
+        m_display = scratchRecord(m_defs);
+    Field* f = m_display->Fields(col);
+    try {
+        m_display->Edit();
+        f->setAsVariant(v);
+        m_display->Post();
+    } catch (const Error&) {
+        // A value the field cannot hold is shown as it is.
+        if (m_display->State() != dsBrowse)
+            m_display->Cancel();
+        return v.toString();
+    }
+    return f->DisplayText();
 }
 
 std::vector<int> PagedTable::filledColumns() const
@@ -596,6 +611,7 @@ void PagedTable::applyFills()
         (alone ? whole : walking).push_back(f.get());
     }
     std::vector<int> wholeCols;
+    wholeCols.reserve(whole.size());
     for (const FillRule* f : whole)
         wholeCols.push_back(f->fill.col);
     bool shared = true;
