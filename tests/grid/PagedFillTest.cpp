@@ -1,8 +1,8 @@
 // The column fill on a table browsed a block at a time, kept as one rule: for a table of cases
 // (series of each kind, "Solo se vuoto", a count past the end, to the end over many blocks and
 // past the window, an expression, edits before and after, two fills of one field, a sorted
-// grid), on each server, the rows show, walk (as an export reads them), sort and are written
-// (read back from the server) with exactly the values the fill in memory writes on the same
+// grid), on each server, the rows show, are found, walk (as an export reads them), sort and are
+// written (read back from the server) with exactly the values the fill in memory writes on the same
 // rows, and the table keeps no edit per row.
 
 #include "common/TestSupport.h"
@@ -368,6 +368,13 @@ TEST_F(PagedFill, EachFillShowsWalksAndWritesTheValuesOfTheFillInMemory)
             }
             EXPECT_EQ(shown, expected);
             EXPECT_EQ(texts, expectedTexts);
+            // Found as shown: the first row holding the last row's value.
+            const QString last = t.value(kRows - 1, v).toString();
+            const auto found
+                = t.find(v, 0, [&last](const QString& cellText) { return cellText == last; });
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(expected.at(*found), expected.back());
+            EXPECT_EQ(expected.indexOf(expected.back()), *found);
             EXPECT_EQ(text(t.value(kRows - 1, v), cls), expected.back());
             EXPECT_LE(t.cachedRows(), t.windowRows());
             // Kept as rules: the edits are the user's own only.
