@@ -1,9 +1,9 @@
 // The column fill on a table browsed a block at a time, kept as one rule: for a table of cases
 // (series of each kind, "Solo se vuoto", a count past the end, to the end over many blocks and
 // past the window, an expression, edits before and after, two fills of one field, a sorted
-// grid), on each server, the rows show, are found, walk (as an export reads them), sort and are
-// written (read back from the server) with exactly the values the fill in memory writes on the same
-// rows, and the table keeps no edit per row.
+// grid), on each server, the rows show, are found, walk (as an export reads them), sort and
+// are written (read back from the server) with exactly the values the fill in memory writes on
+// the same rows, and the table keeps no edit per row.
 
 #include "common/TestSupport.h"
 #include "grid/core/TCompletaCore.h"
