@@ -380,12 +380,25 @@ TEST_F(PagedFill, EachFillShowsWalksAndWritesTheValuesOfTheFillInMemory)
             // Kept as rules: the edits are the user's own only.
             EXPECT_EQ(t.editCount(), edits);
 
-            // Shown in another order: the server numbers the fill's rows.
+            // Shown and walked in another order: the server numbers the fill's rows.
             ASSERT_TRUE(t.setSort(q("W:D")));
             for (int row = 0; row < t.count(); ++row) {
                 const int id = t.value(row, 0).toInt();
                 ASSERT_GE(id, 1);
                 EXPECT_EQ(text(t.value(row, v), cls), expected.at(id - 1)) << "ID " << id;
+            }
+            {
+                plat::PagedTable::Walk walk(t);
+                int rows = 0;
+                while (plat::MemTable* block = walk.next())
+                    for (block->First(); !block->Eof(); block->Next(), ++rows) {
+                        const int id = block->FieldByName(q("ID"))->AsInteger();
+                        ASSERT_GE(id, 1);
+                        EXPECT_EQ(
+                            text(block->FieldByName(q("V"))->AsVariant(), cls), expected.at(id - 1))
+                            << "walked ID " << id;
+                    }
+                EXPECT_EQ(rows, kRows);
             }
             ASSERT_TRUE(t.setSort(QString()));
 
