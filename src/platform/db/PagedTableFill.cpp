@@ -280,8 +280,12 @@ PagedTable::FillRows& PagedTable::fillRows(
                     written = *place.before[fill];
                 } else {
                     QVariantMap params;
+                    // The block's first row is the rule's: the rows before it are bounded by
+                    // the rule's first key and its own (one bound each side for the index).
                     const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_table
-                        + QStringLiteral(" WHERE ") + fillRange(f, params) + QStringLiteral(" AND ")
+                        + QStringLiteral(" WHERE ") + fillWhere(f, params) + QStringLiteral(" AND ")
+                        + keyCondition(QStringLiteral(">="), f.first, params)
+                        + QStringLiteral(" AND ")
                         + keyCondition(QStringLiteral("<"), keyValues(rows, 0), params)
                         + QStringLiteral(" AND ") + fillEmpty(f, params);
                     written = fillScalar(sql, params).toLongLong();
