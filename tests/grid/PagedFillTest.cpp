@@ -1,9 +1,9 @@
 // The column fill on a table browsed a block at a time, kept as one rule: for a table of cases
 // (series of each kind, "Solo se vuoto", a count past the end, to the end over many blocks and
 // past the window, an expression, edits before and after, two fills of one field, a sorted
-// grid), on each server, the rows show, are found, walk (as an export reads them), sort and
-// are written (read back from the server) with exactly the values the fill in memory writes on
-// the same rows, and the table keeps no edit per row.
+// and a filtered grid), on each server, the rows show, are found, walk (as an export reads them),
+// sort and are written (read back from the server) with exactly the values the fill in memory
+// writes on the same rows, and the table keeps no edit per row.
 
 #include "common/TestSupport.h"
 #include "grid/core/TCompletaCore.h"
@@ -14,6 +14,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/PagedTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/LongTask.h"
@@ -98,7 +99,7 @@ QString text(const QVariant& v, int cls)
 
 // What the user does: an edit of V, a fill, a sort by W, in the grid's rows of the moment.
 struct Step {
-    enum Kind { Edit, Fill, Sort } kind;
+    enum Kind { Edit, Fill, Sort, Filter } kind;
     int row = 0;
     QVariant value;
     std::function<void(CompletaOptions&)> choose;
@@ -115,6 +116,12 @@ Step fill(int row, std::function<void(CompletaOptions&)> choose)
 Step sortByW()
 {
     return { Step::Sort, 0, QVariant(), {} };
+}
+// The rows whose W is at least value: on the server a condition with a parameter, in memory a
+// filter.
+Step wAtLeast(int value)
+{
+    return { Step::Filter, 0, value, {} };
 }
 
 struct Case {
@@ -251,6 +258,23 @@ std::vector<Case> cases()
                         o.Rows = 3;
                         o.NumStart = -1;
                     }) } },
+        { "a filtered grid: the fill walks the rows kept", "INTEGER",
+            [](int id) { return nullEvery3(id, id); },
+            { wAtLeast(4),
+                fill(3,
+                    [](CompletaOptions& o) {
+                        o.Shown = Panel::Num;
+                        o.OnlyEmpty = true;
+                        o.NumStart = 70;
+                    }),
+                wAtLeast(0),
+                fill(30,
+                    [](CompletaOptions& o) {
+                        o.Shown = Panel::Num;
+                        o.ToEnd = false;
+                        o.Rows = 4;
+                        o.NumStart = -9;
+                    }) } },
         { "a sorted grid: the fill starts on the record and walks the key's order", "INTEGER",
             empty,
             { sortByW(),
@@ -273,6 +297,7 @@ QStringList column(plat::DataSet& ds, int cls)
 
 class PagedFill : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { plat::installSqliteFilterEvaluator(); }
     void SetUp() override
     {
         saved = plat::formatSettings();
@@ -338,6 +363,11 @@ TEST_F(PagedFill, EachFillShowsWalksAndWritesTheValuesOfTheFillInMemory)
                     memory.setIndexFieldNames(q("W"));
                     ASSERT_TRUE(t.setSort(q("W")));
                     break;
+                case Step::Filter:
+                    memory.setFilter(q("W >= %1").arg(s.value.toInt()));
+                    memory.setFiltered(true);
+                    t.setWhere(q("W >= :least"), { { q("least"), s.value } });
+                    break;
                 case Step::Fill: {
                     CompletaOptions o;
                     o.FieldName = q("V");
@@ -354,6 +384,8 @@ TEST_F(PagedFill, EachFillShowsWalksAndWritesTheValuesOfTheFillInMemory)
                 }
             }
             memory.setIndexFieldNames(QString());
+            memory.setFiltered(false);
+            t.setWhere(QString());
             const QStringList expected = column(memory, cls);
             QStringList expectedTexts;
             for (memory.First(); !memory.Eof(); memory.Next())
