@@ -5,6 +5,7 @@
 #include "grid/core/TDBGridImportCore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/PagedTable.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Tokens.h"
 #include "project/core/LoadRuleParams.h"
@@ -39,6 +40,8 @@ TAlertDlgCore::TAlertDlgCore(TDBGridImportCore& grid)
 int TAlertDlgCore::fieldClass() const
 {
     const plat::Field* f = Grid.isOpen() ? Grid.dataSet()->FindField(FieldName) : nullptr;
+    if (const plat::PagedTable* t = Grid.pagedTable(); t && t->Active())
+        f = t->field(t->fieldIndex(FieldName));
     return f ? TDBGridImportCore::GetTipoCampo(*f) : 7;
 }
 

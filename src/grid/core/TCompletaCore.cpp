@@ -7,11 +7,14 @@
 #include "platform/db/DataSetExpression.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/rtl/NumberUtils.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/LongTask.h"
+
+#include <QDateTime>
 
 #include <memory>
 #include <vector>
@@ -320,4 +323,111 @@ int TCompletaCore::Fill(plat::DataSet& ds, const CompletaOptions& o)
         ++written;
     }
     return written;
+}
+
+namespace {
+
+// The decimal series as the fill adds it up, step after step in double precision, reached at
+// any place: the sums at every 1,024th place are kept as they are reached.
+class DecimalSeries {
+public:
+    DecimalSeries(double start, double step)
+        : m_step(step)
+        , m_marks { start }
+    {
+    }
+    double at(qint64 k)
+    {
+        const auto mark = size_t(k / kEvery);
+        while (m_marks.size() <= mark) {
+            double v = m_marks.back();
+            for (int i = 0; i < kEvery; ++i)
+                v += m_step;
+            m_marks.push_back(v);
+        }
+        double v = m_marks[mark];
+        for (qint64 i = 0; i < k % kEvery; ++i)
+            v += m_step;
+        return v;
+    }
+
+private:
+    static constexpr int kEvery = 1024;
+    double m_step;
+    std::vector<double> m_marks;
+};
+
+QTime timeAt(const QTime& start, qint64 k, int step)
+{
+    // Seconds wrap at midnight, as each step of the walk does.
+    return start.addSecs(int((k * step) % 86400));
+}
+
+} // namespace
+
+int TCompletaCore::FillPaged(plat::PagedTable& table, int row, const CompletaOptions& o)
+{
+    const int col = table.fieldIndex(o.FieldName);
+    plat::Field* f = table.field(col);
+    if (!f)
+        throw plat::DataSetError(
+            QStringLiteral("Field '%1' not found").arg(o.FieldName), o.FieldName);
+    const int cls = TDBGridImportCore::GetTipoCampo(*f);
+    const bool expression = o.Shown == Panel::Expression;
+    const bool writes
+        = expression || cls == 1 || cls == 2 || cls == 5 || cls == 3 || cls == 8 || cls == 0;
+    const bool decimal = !expression && (cls == 5 || (cls == 0 && o.Shown == Panel::Float));
+    std::shared_ptr<DecimalSeries> dec;
+    if (decimal)
+        dec = std::make_shared<DecimalSeries>(ReadDecimal(o.FloatStart), ReadDecimal(o.FloatStep));
+
+    plat::PagedTable::Fill fill;
+    fill.col = col;
+    fill.onlyEmpty = o.OnlyEmpty;
+    fill.rows = !writes ? 0 : o.ToEnd ? -1 : std::max(0, o.Rows);
+    const bool dateKind = f->Kind() == plat::ValueKind::Date;
+    const bool timeKind = f->Kind() == plat::ValueKind::Time;
+    const CompletaOptions c = o;
+    if (expression) {
+        fill.expression = o.Expression;
+    } else if (cls == 1) {
+        fill.series = [c](qint64 k) { return QVariant(qlonglong(c.NumStart + k * c.NumStep)); };
+    } else if (cls == 2) {
+        fill.series = [c, dateKind](qint64 k) {
+            const QDate d = c.DateStart.addDays(k * c.DateStep);
+            return dateKind ? QVariant(d) : QVariant(QDateTime(d, QTime(0, 0)));
+        };
+    } else if (cls == 5) {
+        fill.series = [dec](qint64 k) { return QVariant(dec->at(k)); };
+    } else if (cls == 3) {
+        fill.series = [c](qint64) { return QVariant(c.BoolChoice == 0); };
+        fill.constant = true;
+    } else if (cls == 8) {
+        fill.series = [c, timeKind](qint64 k) {
+            const QTime t = timeAt(c.TimeStart, k, c.TimeStep);
+            return timeKind ? QVariant(t) : QVariant(QDateTime(QDate(1899, 12, 30), t));
+        };
+    } else if (o.Shown == Panel::Date) {
+        fill.series = [c](qint64 k) {
+            return QVariant(plat::DateToStr(c.DateStart.addDays(k * c.DateStep)));
+        };
+    } else if (o.Shown == Panel::Time) {
+        fill.series = [c](qint64 k) {
+            return QVariant(plat::TimeToStr(timeAt(c.TimeStart, k, c.TimeStep)));
+        };
+    } else if (o.Shown == Panel::Bool) {
+        fill.series = [c](qint64) {
+            return QVariant(c.BoolChoice == 0 ? QStringLiteral("true") : QStringLiteral("false"));
+        };
+        fill.constant = true;
+    } else if (o.Shown == Panel::Float) {
+        fill.series = [dec](qint64 k) { return QVariant(DecimalText(dec->at(k))); };
+    } else if (o.Shown == Panel::Num) {
+        fill.series
+            = [c](qint64 k) { return QVariant(QString::number(c.NumStart + k * c.NumStep)); };
+    } else {
+        fill.series = [c](qint64) { return QVariant(c.Text); };
+        fill.constant = true;
+    }
+    return table.addFill(row, std::move(fill));
 }

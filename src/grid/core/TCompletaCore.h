@@ -23,6 +23,7 @@
 
 namespace plat {
 class DataSet;
+class PagedTable;
 }
 
 struct CompletaOptions {
@@ -69,4 +70,10 @@ public:
     // expression that does not compile ends the fill with its error (the records posted
     // before stay written).
     static int Fill(plat::DataSet& dataSet, const CompletaOptions& options);
+    // The same fill on a table browsed a block at a time, from its row (of the current order):
+    // kept as one fill rule of the table (PagedTable::addFill) that gives each record the value
+    // Fill would write there, the series reckoned alike. Returns the row the record holds in
+    // the table's order, which the fill leaves the table in. Errors as Fill's, before
+    // anything is kept.
+    static int FillPaged(plat::PagedTable& table, int row, const CompletaOptions& options);
 };

@@ -13,7 +13,10 @@
 #include "project/core/LoadRuleParams.h"
 #include "project/core/TImportManager.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <functional>
 
 using plat::FieldType;
 
@@ -412,12 +415,23 @@ void TDBGridImportCore::SaveFilterAsProjectRule(TImportManager& project, plat::T
         QStringLiteral(" "), params, colour, 0);
 }
 
-bool TDBGridImportCore::AlertColours(const plat::Field& field, plat::RowId row, bool selected,
-    plat::TColor& font, bool& hasFont, plat::TColor& back, bool& hasBack) const
+namespace {
+
+// A cell's value as each class of alert reads it.
+struct AlertCell {
+    std::function<QString()> text;
+    std::function<double()> number;
+    std::function<QDateTime()> dateTime;
+    std::function<bool()> boolean;
+    std::function<bool()> null;
+};
+
+bool alertColours(const TDBGridImportCore& core, const plat::Field& field, const AlertCell& cell,
+    bool selected, plat::TColor& font, bool& hasFont, plat::TColor& back, bool& hasBack)
 {
     hasFont = hasBack = false;
-    const int cls = GetTipoCampo(field);
-    for (const auto& [key, rule] : MapRegole) {
+    const int cls = TDBGridImportCore::GetTipoCampo(field);
+    for (const auto& [key, rule] : core.MapRegole) {
         if (rule.Tipo != RuleKind::ColorAlert || rule.Origine != field.FieldName())
             continue;
         if (selected)
@@ -425,18 +439,18 @@ bool TDBGridImportCore::AlertColours(const plat::Field& field, plat::RowId row, 
         bool holds = false;
         switch (cls) {
         case 0:
-            holds = CheckAlertString(field.asStringAt(row), rule.Parametri);
+            holds = CheckAlertString(cell.text(), rule.Parametri);
             break;
         case 1:
         case 5:
-            holds = CheckAlertNumber(field.asFloatAt(row), rule.Parametri);
+            holds = CheckAlertNumber(cell.number(), rule.Parametri);
             break;
         case 2:
         case 8:
-            holds = CheckAlertDate(field.asDateTimeAt(row), rule.Parametri);
+            holds = CheckAlertDate(cell.dateTime(), rule.Parametri);
             break;
         case 3:
-            holds = CheckAlertBoolean(field.asBooleanAt(row), rule.Parametri, field.isNullAt(row));
+            holds = CheckAlertBoolean(cell.boolean(), rule.Parametri, cell.null());
             break;
         default:
             break;
@@ -454,6 +468,35 @@ bool TDBGridImportCore::AlertColours(const plat::Field& field, plat::RowId row, 
         }
     }
     return hasFont || hasBack;
+}
+
+} // namespace
+
+bool TDBGridImportCore::AlertColours(const plat::Field& field, plat::RowId row, bool selected,
+    plat::TColor& font, bool& hasFont, plat::TColor& back, bool& hasBack) const
+{
+    const AlertCell cell { [&] { return field.asStringAt(row); },
+        [&] { return field.asFloatAt(row); }, [&] { return field.asDateTimeAt(row); },
+        [&] { return field.asBooleanAt(row); }, [&] { return field.isNullAt(row); } };
+    return alertColours(*this, field, cell, selected, font, hasFont, back, hasBack);
+}
+
+bool TDBGridImportCore::AlertColoursOf(const plat::Field& field, const QVariant& value,
+    bool selected, plat::TColor& font, bool& hasFont, plat::TColor& back, bool& hasBack) const
+{
+    const AlertCell cell { [&] { return value.isNull() ? QString() : value.toString(); },
+        [&] { return value.isNull() ? 0.0 : value.toDouble(); },
+        [&] {
+            if (value.isNull())
+                return QDateTime();
+            if (value.typeId() == QMetaType::QDate)
+                return QDateTime(value.toDate(), QTime(0, 0));
+            if (value.typeId() == QMetaType::QTime)
+                return QDateTime(QDate(1899, 12, 30), value.toTime());
+            return value.toDateTime();
+        },
+        [&] { return !value.isNull() && value.toBool(); }, [&] { return value.isNull(); } };
+    return alertColours(*this, field, cell, selected, font, hasFont, back, hasBack);
 }
 
 void TDBGridImportCore::InfoRecordCount() const
@@ -586,15 +629,16 @@ std::vector<GridMenuItem> TDBGridImportCore::CommandMenuItems() const
         // server's table.
         const bool active = m_paged->Active();
         for (GridMenuItem& item : items)
-            item.enabled = active && pagedCommand(item.tag);
+            item.enabled
+                = active && pagedCommand(item.tag) && !(item.tag == 14 && DisableAlerColor);
     }
     return items;
 }
 
 bool TDBGridImportCore::pagedCommand(int tag)
 {
-    // Optimized view, CSV export, record count, go to record.
-    return tag == 0 || tag == 2 || tag == 6 || tag == 8;
+    // Optimized view, CSV export, record count, go to record; column fill, alert colours.
+    return tag == 0 || tag == 2 || tag == 6 || tag == 8 || tag == 13 || tag == 14;
 }
 
 std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
@@ -611,6 +655,6 @@ std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
     };
     if (m_paged)
         for (GridMenuItem& item : items)
-            item.enabled = m_paged->Active() && item.tag == 0;
+            item.enabled = m_paged->Active() && (item.tag == 0 || item.tag == 4);
     return items;
 }

@@ -142,6 +142,9 @@ public:
     // selected); otherwise the holding entries' colours, the one with the largest key last.
     bool AlertColours(const plat::Field& field, plat::RowId row, bool selected, plat::TColor& font,
         bool& hasFont, plat::TColor& back, bool& hasBack) const;
+    // The same for a cell whose value is given (a row of a paged table, as the paint has it).
+    bool AlertColoursOf(const plat::Field& field, const QVariant& value, bool selected,
+        plat::TColor& font, bool& hasFont, plat::TColor& back, bool& hasBack) const;
 
     // ---- Commands ----
     // The record count, as a bare number.

@@ -7,6 +7,7 @@
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/PagedTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
@@ -185,9 +186,16 @@ void TCompleta_DLG::Setup(
 {
     Grid = grid;
     DataSet = dataSet;
+    Paged = grid && !dataSet ? grid->pagedTable() : nullptr;
     ComboBox1->clear();
     int chosen = 0;
-    if (dataSet && dataSet->Active()) {
+    if (Paged && Paged->Active()) {
+        for (int i = 0; i < Paged->fieldCount(); ++i) {
+            ComboBox1->addItem(Paged->fieldDefs()[i].name);
+            if (Paged->fieldDefs()[i].name == fieldName)
+                chosen = i;
+        }
+    } else if (dataSet && dataSet->Active()) {
         const auto& fields = dataSet->Fields();
         for (int i = 0; i < int(fields.size()); ++i) {
             ComboBox1->addItem(fields[size_t(i)]->FieldName());
@@ -209,9 +217,12 @@ void TCompleta_DLG::showOnly(QWidget* panel)
 
 void TCompleta_DLG::ComboBox1Change()
 {
+    rebind();
     clearChoice(RadioGroup2);
     const plat::Field* f
         = DataSet && DataSet->Active() ? DataSet->FindField(ComboBox1->currentText()) : nullptr;
+    if (Paged && Paged->Active())
+        f = Paged->field(Paged->fieldIndex(ComboBox1->currentText()));
     QWidget* panel = nullptr;
     if (f) {
         switch (TCompletaCore::PanelForClass(TDBGridImportCore::GetTipoCampo(*f))) {
@@ -329,8 +340,34 @@ CompletaOptions TCompleta_DLG::Options() const
     return o;
 }
 
+void TCompleta_DLG::rebind()
+{
+    // The grid may have changed its rows while the dialog stayed open (a paged table read
+    // whole): the dialog works on what the grid shows now.
+    if (Grid && Paged && Grid->pagedTable() != Paged) {
+        Paged = Grid->pagedTable();
+        DataSet = Paged ? nullptr : Grid->dataSet();
+    }
+}
+
 void TCompleta_DLG::CompletaClick()
 {
+    rebind();
+    if (Paged && Paged->Active() && Grid) {
+        // Kept as one rule over the table's rows; the grid shows them again in the table's
+        // order, on the record the fill began on.
+        try {
+            const int row = TCompletaCore::FillPaged(
+                *Paged, std::max(0, Grid->currentIndex().row()), Options());
+            Grid->pagedReset();
+            Grid->showPagedRow(row);
+        } catch (const plat::Abort&) {
+        } catch (const plat::Error& e) {
+            Grid->pagedReset();
+            plat::Ui::instance().error(e.message());
+        }
+        return;
+    }
     if (!DataSet || !DataSet->Active())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -26,6 +26,7 @@ class TSynMemoSQL;
 
 namespace plat {
 class DataSet;
+class PagedTable;
 }
 
 class TCompleta_DLG : public QDialog {
@@ -49,6 +50,8 @@ public:
 
     TDBGridImport* Grid = nullptr;
     plat::DataSet* DataSet = nullptr;
+    // The grid's table browsed a block at a time, when it shows one (then no DataSet).
+    plat::PagedTable* Paged = nullptr;
     TImporter* Importer = nullptr;
 
     QComboBox* ComboBox1;
@@ -78,6 +81,9 @@ public:
     QPushButton* Button2;
     QPushButton* Completa;
     QPushButton* Button1;
+
+private:
+    void rebind();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

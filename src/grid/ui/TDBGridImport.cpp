@@ -200,20 +200,30 @@ protected:
         const TDBGridImportCore& core = m_grid->core();
         if (core.MapRegole.empty())
             return;
-        plat::DataSet* ds = core.dataSet();
-        const plat::Field* f = m_grid->fieldAt(index.column());
-        if (!ds || !f || !ds->Active() || index.row() >= ds->RecordCount())
-            return;
-        const plat::RowId row = index.row() == ds->currentPos() && ds->State() == plat::dsEdit
-            ? ds->activeRow()
-            : ds->rowIdAt(index.row());
         plat::TColor font = 0;
         plat::TColor back = 0;
         bool hasFont = false;
         bool hasBack = false;
         const bool selected = option->state.testFlag(QStyle::State_Selected);
-        if (!core.AlertColours(*f, row, selected, font, hasFont, back, hasBack))
-            return;
+        if (plat::PagedTable* t = m_grid->pagedTable()) {
+            // The row's values as the paint has them: a row not in memory yet paints plain.
+            const plat::Field* f = t->field(index.column());
+            if (!f || !t->Active() || !t->cached(index.row()))
+                return;
+            if (!core.AlertColoursOf(
+                    *f, index.data(Qt::EditRole), selected, font, hasFont, back, hasBack))
+                return;
+        } else {
+            plat::DataSet* ds = core.dataSet();
+            const plat::Field* f = m_grid->fieldAt(index.column());
+            if (!ds || !f || !ds->Active() || index.row() >= ds->RecordCount())
+                return;
+            const plat::RowId row = index.row() == ds->currentPos() && ds->State() == plat::dsEdit
+                ? ds->activeRow()
+                : ds->rowIdAt(index.row());
+            if (!core.AlertColours(*f, row, selected, font, hasFont, back, hasBack))
+                return;
+        }
         if (hasFont)
             option->palette.setColor(QPalette::Text, qcolor(font));
         if (hasBack)
@@ -675,6 +685,8 @@ void TDBGridImport::Trigger()
 {
     TAlertDlg dlg(this, QApplication::activeWindow());
     dlg.core().CurrentValue = fieldText(SelectedField());
+    if (plat::PagedTable* t = pagedTable(); t && t->Active() && t->cached(currentIndex().row()))
+        dlg.core().CurrentValue = t->displayText(currentIndex().row(), currentIndex().column());
     if (dlg.exec() == QDialog::Accepted && m_core.OnAfterAlertColor)
         m_core.OnAfterAlertColor(this);
     viewport()->update();

@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/PagedTable.h"
+#include "platform/db/PagedTableModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
@@ -420,6 +421,40 @@ bool TExploreTable_Dlg::readWhole()
             m_table->Fields(col)->setValue(v);
         m_table->Post();
     });
+    if (table.fillCount() > 0) {
+        // The fills' values too: the walk gives every row in the key's order, as read above.
+        table.setWhere(QString());
+        table.setSort(QString());
+        const std::vector<int> cols = table.filledColumns();
+        plat::PagedTable::Walk walk(table);
+        // The grid shows the rows again once they are all there.
+        m_table->DisableControls();
+        struct Enable {
+            plat::MemTable& t;
+            ~Enable() { t.EnableControls(); }
+        } enable { *m_table };
+        m_table->First();
+        while (plat::MemTable* rows = walk.next()) {
+            for (rows->First(); !rows->Eof() && !m_table->Eof(); rows->Next()) {
+                bool editing = false;
+                for (int c : cols) {
+                    const QVariant v = rows->Fields(c)->AsVariant();
+                    if (v == m_table->Fields(c)->AsVariant())
+                        continue;
+                    if (!editing)
+                        m_table->Edit();
+                    editing = true;
+                    if (v.isNull())
+                        m_table->Fields(c)->Clear();
+                    else
+                        m_table->Fields(c)->setValue(v);
+                }
+                if (editing)
+                    m_table->Post();
+                m_table->Next();
+            }
+        }
+    }
     if (!sort.isEmpty())
         m_table->setIndexFieldNames(sort);
     m_table->First();
@@ -448,6 +483,31 @@ explore::Search TExploreTable_Dlg::currentSearch(const plat::Field& field) const
 
 void TExploreTable_Dlg::Button2Click()
 {
+    if (plat::PagedTable* t = DBGrid1->pagedTable(); t && t->Active()) {
+        // The current row of the paged table, its kept edits and fills in, as one record.
+        const int row = std::max(0, DBGrid1->currentIndex().row());
+        plat::MemTable record;
+        record.FieldDefs() = t->fieldDefs();
+        for (int c = 0; c < record.FieldDefs().Count(); ++c)
+            record.FieldDefs()[c].readOnly = false;
+        record.CreateDataSet();
+        try {
+            if (!DBGrid1->pagedModel() || !DBGrid1->pagedModel()->ensureRow(row))
+                return;
+            record.Append();
+            for (int c = 0; c < t->fieldCount(); ++c)
+                if (const QVariant v = t->value(row, c); !v.isNull())
+                    record.Fields(c)->setAsVariant(v);
+            record.Post();
+        } catch (const plat::Error& e) {
+            plat::Ui::instance().error(e.message());
+            return;
+        }
+        TVerticalGrid view(this, ImportManager);
+        view.SetRecordDataSet(&record);
+        view.exec();
+        return;
+    }
     plat::DataSet* ds = DBGrid1->dataSet();
     if (!ds || !ds->Active())
         return;

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTableFill.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryParam.h"
 #include "platform/db/SqlIdentifier.h"
@@ -17,18 +18,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace plat {
 
 namespace {
-
-// Letters and signs of a value that keep apart two keys whose texts look alike.
-QString keyPart(const QVariant& v)
-{
-    if (v.isNull())
-        return QStringLiteral("\x01");
-    return v.toString();
-}
 
 bool isTextual(FieldType t)
 {
@@ -99,6 +93,8 @@ void PagedTable::Open()
     m_active = false;
     reset();
     m_edits.clear();
+    m_fills.clear();
+    m_display.reset();
     m_count.reset();
     m_sortKeys.clear();
     m_sort.clear();
@@ -338,6 +334,21 @@ PagedTable::Block& PagedTable::block(int number)
             m_endRows = number * m_blockRows + n;
         }
         m_furthest = std::max(m_furthest, number);
+        // The fills' rows of the block come with it, so that a paint finds them; the block is
+        // in the cache once they are there.
+        if (!m_fills.empty()) {
+            const RowsPlace place = placeOfBlock(number);
+            for (size_t i = 0; i < m_fills.size(); ++i)
+                fillRows(b.fills, *b.rows, i, place);
+            if (generation != m_generation)
+                throw DataSetError(
+                    QStringLiteral("The table's order changed while its rows were read"));
+            it = m_blocks.find(number);
+            if (it != m_blocks.end()) {
+                it->second.used = ++m_clock;
+                return it->second;
+            }
+        }
         it = m_blocks.emplace(number, std::move(b)).first;
     }
     it->second.used = ++m_clock;
@@ -419,12 +430,20 @@ bool PagedTable::fetchNextBlock()
     return knownRows() > before || (m_count && *m_count > before);
 }
 
+// Letters and signs of a value that keep apart two keys whose texts look alike.
+QString PagedTable::keyText(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("\x01");
+    return v.toString();
+}
+
 QString PagedTable::keyOf(const Query& rows, int pos) const
 {
     QString text;
     const RowId id = rows.rowIdAt(pos);
     for (int c : m_keyCols) {
-        text += keyPart(rows.Fields(c)->valueAt(id));
+        text += keyText(rows.Fields(c)->valueAt(id));
         text += u'\x1f';
     }
     return text;
@@ -459,15 +478,13 @@ QVariant PagedTable::value(int row, int col)
         return QVariant();
     if (m_endSeen && row >= m_endRows)
         return QVariant();
-    if (const Edit* e = editOf(row)) {
-        const auto it = e->values.find(col);
-        if (it != e->values.end())
-            return it->second;
-    }
     Block& b = block(row / m_blockRows);
     const int pos = row % m_blockRows;
     if (pos >= b.rows->RecordCount())
         return QVariant();
+    if (!m_edits.isEmpty() || !m_fills.empty())
+        return layered(b.fills, *b.rows, pos, col, std::numeric_limits<quint64>::max(),
+            placeOfBlock(row / m_blockRows));
     return b.rows->Fields(col)->valueAt(b.rows->rowIdAt(pos));
 }
 
@@ -475,17 +492,19 @@ QString PagedTable::displayText(int row, int col)
 {
     if (!m_active || row < 0 || col < 0 || col >= fieldCount())
         return QString();
-    if (const Edit* e = editOf(row)) {
-        const auto it = e->values.find(col);
-        if (it != e->values.end())
-            return it->second.toString();
-    }
     if ((m_count && row >= *m_count) || (m_endSeen && row >= m_endRows))
         return QString();
     Block& b = block(row / m_blockRows);
     const int pos = row % m_blockRows;
     if (pos >= b.rows->RecordCount())
         return QString();
+    if (!m_edits.isEmpty() || !m_fills.empty()) {
+        bool set = false;
+        const QVariant v = layered(b.fills, *b.rows, pos, col, std::numeric_limits<quint64>::max(),
+            placeOfBlock(row / m_blockRows), &set);
+        if (set)
+            return displayOf(col, v);
+    }
     return b.rows->Fields(col)->displayTextAt(b.rows->rowIdAt(pos));
 }
 
@@ -521,6 +540,7 @@ void PagedTable::setValue(int row, int col, const QVariant& value)
     if (e.key.isEmpty())
         e.key = keyValues(*b.rows, pos);
     e.values[col] = v;
+    e.stamps[col] = ++m_stamp;
 }
 
 bool PagedTable::edited(int row, int col)
@@ -540,35 +560,25 @@ void PagedTable::forEachEdit(
 void PagedTable::cancelEdits()
 {
     m_edits.clear();
+    if (!m_fills.empty()) {
+        m_fills.clear();
+        reset();
+    }
 }
 
 void PagedTable::applyEdits()
 {
-    if (m_edits.isEmpty())
+    m_rowsWritten = 0;
+    if (m_edits.isEmpty() && m_fills.empty())
         return;
     const bool own = !m_connection.InTransaction();
     if (own)
         m_connection.StartTransaction();
     try {
-        for (const Edit& e : std::as_const(m_edits)) {
-            QStringList sets;
-            QVariantList params;
-            for (const auto& [col, v] : e.values) {
-                sets << quoted(def(col).name) + QStringLiteral(" = ?");
-                params << v;
-            }
-            QStringList keys;
-            for (size_t i = 0; i < m_keyCols.size(); ++i) {
-                keys << quoted(def(m_keyCols[i]).name) + QStringLiteral(" = ?");
-                params << e.key.at(qsizetype(i));
-            }
-            const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
-                + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                + keys.join(QStringLiteral(" AND "));
-            if (m_connection.ExecSQL(sql, params) == 0)
-                throw DatabaseError(
-                    QStringLiteral("The record was changed or deleted by another user"), sql);
-        }
+        if (!m_fills.empty())
+            applyFills();
+        else
+            applyEditsOnly();
         if (own)
             m_connection.Commit();
     } catch (...) {
@@ -576,10 +586,34 @@ void PagedTable::applyEdits()
             m_connection.Rollback();
         throw;
     }
+    if (m_fills.empty())
+        m_rowsWritten = m_edits.size();
     m_edits.clear();
+    m_fills.clear();
     // The server holds the new values now; the order may have changed with them.
     reset();
     m_count.reset();
+}
+
+void PagedTable::applyEditsOnly()
+{
+    for (const Edit& e : std::as_const(m_edits)) {
+        QStringList sets;
+        QVariantList params;
+        for (const auto& [col, v] : e.values) {
+            sets << quoted(def(col).name) + QStringLiteral(" = ?");
+            params << v;
+        }
+        QStringList keys;
+        for (size_t i = 0; i < m_keyCols.size(); ++i) {
+            keys << quoted(def(m_keyCols[i]).name) + QStringLiteral(" = ?");
+            params << e.key.at(qsizetype(i));
+        }
+        const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
+            + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+            + keys.join(QStringLiteral(" AND "));
+        writeRow(sql, params, e.key);
+    }
 }
 
 bool PagedTable::setSort(const QString& spec)
@@ -684,7 +718,17 @@ MemTable* PagedTable::Walk::next()
     }
     m_rows = std::make_unique<MemTable>();
     m_rows->CopyDataSet(*block);
-    if (!m_table.m_edits.isEmpty()) {
+    if (!m_table.m_fills.empty()) {
+        RowsPlace place;
+        place.positional = m_table.m_sortKeys.empty();
+        place.first = m_walked;
+        place.where = &m_table.m_where;
+        place.whereParams = &m_table.m_whereParams;
+        place.before = endsOf(m_fillRows);
+        std::vector<FillRows> state;
+        m_table.fillWalkBlock(*m_rows, *block, state, place);
+        m_fillRows = std::move(state);
+    } else if (!m_table.m_edits.isEmpty()) {
         for (int pos = 0; pos < n; ++pos) {
             const auto it = m_table.m_edits.constFind(m_table.keyOf(*block, pos));
             if (it == m_table.m_edits.constEnd())
@@ -697,6 +741,7 @@ MemTable* PagedTable::Walk::next()
         }
         m_rows->First();
     }
+    m_walked += n;
     return m_rows.get();
 }
 

@@ -19,6 +19,9 @@
 // an UPDATE that reaches no row rolls everything back and keeps the edits. A table without a
 // primary key can be read, not edited.
 //
+// A column fill is kept as a rule over the rows, not as an edit per row (a fill to the end of a
+// million rows stays one rule): see "Fill rules" below.
+//
 // Main thread only; the connection must outlive the table.
 
 #include "platform/db/FieldDefs.h"
@@ -37,6 +40,7 @@
 namespace plat {
 
 class Connection;
+class DataSetExpression;
 class Field;
 class MemTable;
 class Query;
@@ -135,6 +139,17 @@ public:
     std::optional<int> find(int col, int from, const std::function<bool(const QString&)>& match,
         const std::function<bool(qint64, qint64)>& progress = {});
 
+private:
+    // A fill's rows in one run of rows (a block).
+    struct FillRows {
+        bool done = false;
+        std::vector<qint64> rank; // per row of the block: -1 not written, else k
+        std::vector<QVariant> values; // expression fills: the value per row written
+        qint64 end = 0; // rows written up to the end of the block (for the next block)
+        bool endKnown = false;
+    };
+
+public:
     // A walk over every row in the current order, a block at a time, apart from the cache
     // (an export does not push the view's rows out): one statement whose result is read a
     // block at a time (the server sorts once), on a connection of the walk's own where the
@@ -154,17 +169,105 @@ public:
         std::unique_ptr<Query> m_query;
         std::unique_ptr<MemTable> m_rows;
         bool m_done = false;
+        qint64 m_walked = 0; // rows handed out before the block read last
+        std::vector<FillRows> m_fillRows; // the fills over the block read last
     };
 
+    // ---- Fill rules ----
+    // A column fill from a record to the end of the table or for a number of records, in the
+    // table's order (its key's) from that record, kept as a rule over the rows rather than as an
+    // edit per row. Every reading of the rows (value, displayText, isNull, find, the Walk) shows
+    // it, and applyEdits writes it. Its rows are the table's rows under the filter of the time it
+    // was made. Edits and fills are layered in the order they were made: a later edit of a filled
+    // cell wins over the fill, a later fill over the edits and fills before it; "only empty"
+    // looks at the value the cell had when the fill was made (its earlier edits and fills in).
+    struct Fill {
+        int col = -1;
+        bool onlyEmpty = false; // only the rows whose field is null then; they alone count
+        qint64 rows = -1; // records visited from the first; -1: to the end
+        // The value of the k-th row written (0-based); none: the expression gives it.
+        std::function<QVariant(qint64 k)> series;
+        // The same value on every row written (series(0)): where no other edit or fill is on
+        // the field, one statement writes it.
+        bool constant = false;
+        // Without a series: the expression (of DataSetExpression) evaluated on each row written, on
+        // the row's values of the time the fill was made; the value is the field's own
+        // reading of the result.
+        QString expression;
+    };
+    // Drops the sort (the fill walks the table's order) and keeps fill from row's record (a row
+    // of the current order); returns the row that record holds in the table's order.
+    // DataSetError when the table cannot be edited, the field is part of the key, or a fill of
+    // only empty fields follows an expression fill of the same field (which may have left
+    // fields empty that no server condition can name); an expression that does not compile
+    // throws as DataSetExpression does. A count of 0 or less keeps nothing.
+    int addFill(int row, Fill fill);
+    int fillCount() const { return int(m_fills.size()); }
+    // The columns some fill writes.
+    std::vector<int> filledColumns() const;
+    // The fills and the cells edited by hand: what applyEdits will write is there.
+    bool hasChanges() const { return !m_edits.isEmpty() || !m_fills.empty(); }
+    // Rows applyEdits wrote at its last call (tests).
+    qint64 rowsWritten() const { return m_rowsWritten; }
+
 private:
+    struct FillRule;
     struct Block {
         std::unique_ptr<Query> rows;
         quint64 used = 0;
+        std::vector<FillRows> fills; // per fill rule, made as the rows are read
     };
     struct Edit {
         QVariantList key;
         std::map<int, QVariant> values;
+        std::map<int, quint64> stamps; // when each value was kept (layered with the fills)
+        std::map<int, QVariant> original; // the server's value when first edited
     };
+    // How a run of rows stands to a fill's order: in the table's order under the fill's
+    // filter, its first row at position first (0-based), with the rows written before it.
+    struct RowsPlace {
+        bool positional = false;
+        qint64 first = 0;
+        const QString* where = nullptr; // the filter of the order
+        const QVariantMap* whereParams = nullptr;
+        // Per fill, the rows written up to the end of the run just before, when known.
+        std::vector<std::optional<qint64>> before;
+    };
+    static std::vector<std::optional<qint64>> endsOf(const std::vector<FillRows>& state);
+    // The fills' rows of rows (one block), each computed on first use.
+    FillRows& fillRows(
+        std::vector<FillRows>& state, const Query& rows, size_t fill, const RowsPlace& place);
+    // The value of rows' row pos at col with the layers stamped before `before` on it; set
+    // false when no layer holds it (the server's value).
+    QVariant layered(std::vector<FillRows>& state, const Query& rows, int pos, int col,
+        quint64 before, const RowsPlace& place, bool* set = nullptr);
+    RowsPlace placeOfBlock(int number);
+    // SQL over the key: key op values (op one of < <= > >= =), its parameters added to params.
+    QString keyCondition(const QString& op, const QVariantList& values, QVariantMap& params) const;
+    QString fillWhere(const FillRule& f, QVariantMap& params) const;
+    QString fillRange(const FillRule& f, QVariantMap& params) const;
+    QString fillEmpty(const FillRule& f, QVariantMap& params) const;
+    QString keyListCondition(const std::vector<QVariantList>& keys, QVariantMap& params) const;
+    QString keyColumns() const;
+    QString limitText(qint64 offset, qint64 rows) const;
+    bool fillCompatible(const FillRule& f, const RowsPlace& place) const;
+    QVariant fillScalar(const QString& sql, const QVariantMap& params);
+    // seeks: a statement the server answers through the key's index at once, run here; any
+    // other on a worker while the window stays live.
+    std::unique_ptr<Query> fillQuery(
+        const QString& sql, const QVariantMap& params, bool seeks = false);
+    // Puts the fills and edits into out, a copy of rows.
+    void fillWalkBlock(
+        MemTable& out, const Query& rows, std::vector<FillRows>& state, const RowsPlace& place);
+    // Writes the fills and the edits, or the edits alone, in the current transaction.
+    void applyFills();
+    void applyEditsOnly();
+    static QString keyText(const QVariant& v);
+    // A value kept for col (an edit, a fill) as the field displays its own.
+    QString displayOf(int col, const QVariant& v);
+    // Runs an UPDATE of the row of key; DatabaseError when the row is not there (MariaDB counts
+    // only the rows it changed: a row given its own values is asked for).
+    void writeRow(const QString& sql, const QVariantList& params, const QVariantList& key);
 
     Block& block(int number);
     std::unique_ptr<Query> readBlock(int number);
@@ -209,6 +312,12 @@ private:
     bool m_endSeen = false; // a block shorter than blockRows was read
     int m_endRows = 0; // the rows up to the end, when seen
     QHash<QString, Edit> m_edits; // by the key's text
+
+    // Fill rules.
+    std::vector<std::unique_ptr<FillRule>> m_fills; // in the order they were made
+    quint64 m_stamp = 0; // advanced by each edit and fill, to layer them
+    std::unique_ptr<MemTable> m_display; // one record: kept values displayed by their field
+    qint64 m_rowsWritten = 0;
 };
 
 } // namespace plat

@@ -299,10 +299,11 @@ QString Query::singleTableOf(const QString& sql, const QString& driverName)
         i += 2;
     }
     static const char* const kMany[] = { "JOIN", "UNION", "INTERSECT", "EXCEPT", "MINUS" };
-    bool limit = false; // MySQL's "LIMIT offset, count" has a comma of its own
+    // The ORDER BY list and MySQL's "LIMIT offset, count" have commas of their own.
+    bool limit = false;
     for (; i < top.size(); ++i) {
         const Token& t = top[i];
-        limit = limit || isWord(t, "LIMIT");
+        limit = limit || isWord(t, "LIMIT") || isWord(t, "ORDER");
         if (t.kind == Token::Punct && t.text == u"," && !limit)
             return {};
         for (const char* w : kMany)

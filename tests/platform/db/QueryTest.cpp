@@ -738,6 +738,8 @@ TEST(QuerySingleTable, FindsTheOneTableOfAPlainSelect)
         { "SELECT a, (SELECT max(b) FROM u) FROM t", "t" },
         { "SELECT 'FROM x, y' FROM t -- JOIN z\n", "t" },
         { "SELECT * FROM t WHERE a = 1 LIMIT 5, 10", "t" },
+        { "SELECT * FROM t WHERE a > 1 ORDER BY a DESC, b ASC", "t" },
+        { "SELECT a FROM t UNION SELECT a FROM u ORDER BY a, b", "" },
         { "SELECT * FROM a, b", "" },
         { "SELECT * FROM a JOIN b ON a.i = b.i", "" },
         { "SELECT * FROM a LEFT OUTER JOIN b ON a.i = b.i", "" },
