@@ -119,6 +119,11 @@ public:
         const std::function<void(const QVariantList& key, const std::map<int, QVariant>& values)>&
             visit) const;
 
+    // A table whose rows are numbered 1, 2, ... in its order by column, which SELECT * does not
+    // show (a spilled result's rowid): in that order a block is read by its numbers, and a sort
+    // breaks ties by them. Before Open.
+    void setRowNumbers(const QString& column) { m_rowNumbers = column; }
+
     // The current sort ("" for the table's order).
     const QString& sort() const { return m_sort; }
     // Sorts on the server; false (nothing changed) when the server cannot give the same order
@@ -173,6 +178,11 @@ private:
     // number -1: every row, without a limit.
     QString selectText(int number, const QVariant& afterKey, QVariantMap& params) const;
     QString orderText() const;
+    // Whether blocks are read by the rows' numbers (the table's own order, every row).
+    bool rowNumbered() const
+    {
+        return !m_rowNumbers.isEmpty() && m_sortKeys.empty() && m_where.trimmed().isEmpty();
+    }
     QString sortKeyText(int col, bool descending) const;
     void evict();
     void reset();
@@ -184,6 +194,7 @@ private:
 
     Connection& m_connection;
     QString m_table;
+    QString m_rowNumbers;
     int m_blockRows = kDefaultBlockRows;
     int m_windowRows = kDefaultWindowRows;
     bool m_active = false;
