@@ -392,6 +392,8 @@ private:
     // The form docked in DockPanel, reused: a query waits for its "Esegui", a command runs.
     bool runDockedForm(bool select);
     void runOnWorker(plat::Connection& connection, const QString& sql, bool select);
+    // Lets go of the spilled result of the last run (the grid first).
+    void dropSpilled();
     // The rest of work's result into MemTable, a block at a time on the worker, with the
     // window painting and Stop (CancelStatement) ending it; a cancel or an error closes
     // MemTable and passes on.
