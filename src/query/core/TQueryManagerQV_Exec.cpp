@@ -31,6 +31,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 bool TQueryManagerQV::IsSelectText(const QString& sql)
 {
@@ -364,8 +365,9 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
     int block = least;
     // Past the bound the rows go to a file as the worker reads them: what is in memory is the
     // rows shown so far (at most the bound) and the block being read.
-    const int bound = ResultRows > 0 ? ResultRows : plat::ResultSpill::settingResultRows();
+    int bound = ResultRows > 0 ? ResultRows : plat::ResultSpill::settingResultRows();
     std::shared_ptr<plat::ResultSpill> spill;
+    std::shared_ptr<plat::SpillView> view;
     QElapsedTimer appending;
     try {
         while (work.MoreRows()) {
@@ -377,7 +379,16 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
                     plat::txt("Connection_Cancelled", "Istruzione annullata dall'utente"));
             }
             if (!spill && qint64(MemTable->RecordCount()) + block > bound) {
-                spill = plat::ResultSpill::create(work.FieldDefs(), bound);
+                try {
+                    spill = plat::ResultSpill::create(work.FieldDefs(), bound);
+                } catch (const plat::FileError&) {
+                    // No room for the file: the rows stay in memory, as they did before it.
+                    bound = std::numeric_limits<int>::max();
+                    continue;
+                } catch (const plat::DatabaseError&) {
+                    bound = std::numeric_limits<int>::max();
+                    continue;
+                }
                 const std::vector<plat::RowId> shown = MemTable->store()->order();
                 plat::MemTable& rows = *MemTable;
                 connection.runOnWorker([&spill, &rows, &shown] { spill->append(rows, shown); });
@@ -399,6 +410,10 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
             else if (ms > 50)
                 block = std::max(least, block / 2);
         }
+        if (spill) {
+            connection.runOnWorker([&spill] { spill->finish(); });
+            view = spill->open();
+        }
     } catch (...) {
         // Part of a result is not the result: the grid is left empty rather than showing it.
         work.Close();
@@ -407,10 +422,8 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
         MemTable->setFiltered(filtered);
         throw;
     }
-    if (spill) {
+    if (view) {
         // The grid shows the file from here: the rows in memory go.
-        connection.runOnWorker([&spill] { spill->finish(); });
-        std::shared_ptr<plat::SpillView> view = spill->open();
         if (!index.isEmpty()) {
             try {
                 view->table().setSort(index);
