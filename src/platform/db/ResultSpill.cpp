@@ -34,6 +34,8 @@ namespace plat {
 namespace {
 
 constexpr const char* kTable = "spilled_rows";
+// Rows one statement writes at most.
+constexpr int kManyRows = 64;
 
 // A column type the file's reader (the SQLite catalog) gives back as the result's own type.
 QString declaredType(const FieldDef& d)
@@ -127,12 +129,13 @@ bool processGone(qint64 pid)
 #endif
 }
 
+// The storage's characters stay as they are until the row is written: SQLite reads them there.
 void bindText(sqlite3_stmt* st, int at, const TextRef& t)
 {
     if (t.utf16())
-        sqlite3_bind_text16(st, at, t.data, int(t.length * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text16(st, at, t.data, int(t.length * 2), SQLITE_STATIC);
     else if (t.isUtf8())
-        sqlite3_bind_text(st, at, t.bytes(), int(t.length), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, at, t.bytes(), int(t.length), SQLITE_STATIC);
     else {
         std::string utf8;
         t.appendUtf8(utf8);
@@ -277,6 +280,19 @@ ResultSpill::ResultSpill(const FieldDefs& defs, int bound)
             = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u", ")).toUtf8();
         if (sqlite3_prepare_v2(m_db, insert.constData(), -1, &m_insert, nullptr) != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(insert));
+        const int columnCount = std::max(1, int(marks.size()));
+        m_manyRows = std::min(
+            kManyRows, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / columnCount);
+        if (m_manyRows >= 2) {
+            const QString row = u'(' + marks.join(u", ") + u')';
+            QStringList rows;
+            for (int r = 0; r < m_manyRows; ++r)
+                rows << row;
+            const QByteArray many
+                = QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, rows.join(u", ")).toUtf8();
+            if (sqlite3_prepare_v2(m_db, many.constData(), -1, &m_insertMany, nullptr) != SQLITE_OK)
+                m_insertMany = nullptr;
+        }
         exec("BEGIN");
     } catch (...) {
         closeWriter();
@@ -303,9 +319,11 @@ void ResultSpill::exec(const char* sql)
 
 void ResultSpill::closeWriter() noexcept
 {
-    if (m_insert)
-        sqlite3_finalize(m_insert);
+    for (sqlite3_stmt* st : { m_insert, m_insertMany })
+        if (st)
+            sqlite3_finalize(st);
     m_insert = nullptr;
+    m_insertMany = nullptr;
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
@@ -326,37 +344,55 @@ void ResultSpill::append(const DataSet& rows, const std::vector<RowId>& ids)
         fields.push_back(f);
         kinds.push_back(f->column() >= 0 ? store->storageKind(f->column()) : StorageKind::Variant);
     }
-    for (const RowId id : ids) {
+    // One row's cells to the parameters of stmt from first on.
+    const auto bindRow = [&](sqlite3_stmt* stmt, int first, RowId id) {
         for (int c = 0; c < columns; ++c) {
             const Field* f = fields[size_t(c)];
             const int col = f->column();
-            const int at = c + 1;
+            const int at = first + c;
             if (col >= 0 && store->isNull(col, id)) {
-                sqlite3_bind_null(m_insert, at);
+                sqlite3_bind_null(stmt, at);
                 continue;
             }
             // Numbers and texts straight from the storage; the other kinds as their values.
             const ValueKind kind = valueKindOf(f->DataType());
             if (col >= 0 && kinds[size_t(c)] == StorageKind::Int64 && kind == ValueKind::Integer)
-                sqlite3_bind_int64(m_insert, at, store->int64At(col, id));
+                sqlite3_bind_int64(stmt, at, store->int64At(col, id));
             else if (col >= 0 && kinds[size_t(c)] == StorageKind::Double
                 && kind == ValueKind::Float)
-                sqlite3_bind_double(m_insert, at, store->doubleAt(col, id));
+                sqlite3_bind_double(stmt, at, store->doubleAt(col, id));
             else if (col >= 0 && kinds[size_t(c)] == StorageKind::Text)
-                bindText(m_insert, at, store->textRef(col, id));
+                bindText(stmt, at, store->textRef(col, id));
             else {
                 const QVariant v = f->valueAt(id);
                 if (v.isNull())
-                    sqlite3_bind_null(m_insert, at);
+                    sqlite3_bind_null(stmt, at);
                 else
-                    bindValue(m_insert, at, v);
+                    bindValue(stmt, at, v);
             }
         }
-        const int rc = sqlite3_step(m_insert);
-        sqlite3_reset(m_insert);
-        sqlite3_clear_bindings(m_insert);
+    };
+    // Every parameter is bound again for the next statement.
+    const auto step = [this](sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    };
+    size_t i = 0;
+    // Many rows a statement: SQLite sets up and ends one statement for all of them.
+    if (m_insertMany && columns == m_defs.Count()) {
+        const auto many = size_t(m_manyRows);
+        for (; i + many <= ids.size(); i += many) {
+            for (size_t r = 0; r < many; ++r)
+                bindRow(m_insertMany, int(r) * columns + 1, ids[i + r]);
+            step(m_insertMany);
+            m_rows += qint64(many);
+        }
+    }
+    for (; i < ids.size(); ++i) {
+        bindRow(m_insert, 1, ids[i]);
+        step(m_insert);
         ++m_rows;
     }
 }

@@ -70,7 +70,9 @@ private:
     FieldDefs m_defs;
     QString m_fileName;
     sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_insert = nullptr; // one row
+    sqlite3_stmt* m_insertMany = nullptr; // m_manyRows rows
+    int m_manyRows = 0;
     qint64 m_rows = 0;
     int m_bound = 0;
     bool m_finished = false;
