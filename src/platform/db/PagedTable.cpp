@@ -298,8 +298,8 @@ std::unique_ptr<Query> PagedTable::readBlock(
     if (seeks || !QCoreApplication::instance() || m_connection.lentToWorker()) {
         rows->Open();
     } else {
-        std::unique_ptr<LongTask> task
-            = LongTask::open(txt("PagedTable_Reading", "Lettura di %1").arg(m_table));
+        std::unique_ptr<LongTask> task = LongTask::open(
+            txt("PagedTable_Reading", "Lettura di %1").arg(m_title.isEmpty() ? m_table : m_title));
         QTimer poll;
         if (task) {
             poll.setInterval(50);

@@ -123,6 +123,8 @@ public:
     // show (a spilled result's rowid): in that order a block is read by its numbers, and a sort
     // breaks ties by them. Before Open.
     void setRowNumbers(const QString& column) { m_rowNumbers = column; }
+    // What the progress of a long read names (the table's name when empty).
+    void setTitle(const QString& title) { m_title = title; }
 
     // The current sort ("" for the table's order).
     const QString& sort() const { return m_sort; }
@@ -195,6 +197,7 @@ private:
     Connection& m_connection;
     QString m_table;
     QString m_rowNumbers;
+    QString m_title;
     int m_blockRows = kDefaultBlockRows;
     int m_windowRows = kDefaultWindowRows;
     bool m_active = false;

@@ -9,6 +9,7 @@
 #include "platform/rtl/Error.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SettingsStore.h"
+#include "platform/ui/LangText.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -427,6 +428,7 @@ std::unique_ptr<SpillView> ResultSpill::open()
     view->m_table->setWindowRows(
         std::max(block, std::min(PagedTable::settingWindowRows(), m_bound)));
     view->m_table->setRowNumbers(QStringLiteral("rowid"));
+    view->m_table->setTitle(txt("ResultSpill_Title", "risultato della query"));
     view->m_table->Open();
     return view;
 }
