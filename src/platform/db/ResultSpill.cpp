@@ -268,7 +268,16 @@ ResultSpill::ResultSpill(const FieldDefs& defs, int bound)
         columns << quotedName(name) + u' ' + declaredType(def);
         marks << QStringLiteral("?");
     }
+    // SQLite's names of a row's number, the first that no column takes.
+    for (const char* name : { "rowid", "_rowid_", "oid" })
+        if (!used.contains(QString::fromLatin1(name))) {
+            m_rowName = QString::fromLatin1(name);
+            break;
+        }
     try {
+        if (m_rowName.isEmpty())
+            throw DatabaseError(
+                QStringLiteral("The result's columns take every name of a row's number"));
         // Nothing here has to outlive a crash: the file is the session's scratch.
         exec("PRAGMA journal_mode = OFF");
         exec("PRAGMA synchronous = OFF");
@@ -427,7 +436,7 @@ std::unique_ptr<SpillView> ResultSpill::open()
     view->m_table->setBlockRows(block);
     view->m_table->setWindowRows(
         std::max(block, std::min(PagedTable::settingWindowRows(), m_bound)));
-    view->m_table->setRowNumbers(QStringLiteral("rowid"));
+    view->m_table->setRowNumbers(m_rowName);
     view->m_table->setTitle(txt("ResultSpill_Title", "risultato della query"));
     view->m_table->Open();
     return view;

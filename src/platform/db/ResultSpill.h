@@ -73,6 +73,7 @@ private:
     sqlite3_stmt* m_insert = nullptr; // one row
     sqlite3_stmt* m_insertMany = nullptr; // m_manyRows rows
     int m_manyRows = 0;
+    QString m_rowName; // how the file's statements name a row's number
     qint64 m_rows = 0;
     int m_bound = 0;
     bool m_finished = false;

@@ -57,23 +57,26 @@ void fill(MemTable& t)
     t.FieldDefs().Add(q("NOTE"), FieldType::ftWideMemo);
     t.FieldDefs().Add(q("OTHER"), FieldType::ftWideString, 5);
     t.FieldDefs().Add(q("PRICE"), FieldType::ftFMTBcd, 2).precision = 12;
+    // A column of SQLite's own name of a row's number.
+    t.FieldDefs().Add(q("rowid"), FieldType::ftInteger);
     t.CreateDataSet();
     const struct {
-        QVariant id, name, amount, big, day, at, flag, note, other, price;
+        QVariant id, name, amount, big, day, at, flag, note, other, price, rowid;
     } rows[] = {
         { 1, q("Città"), 2.5, qint64(1) << 40, QDate(2024, 2, 29),
             QDateTime(QDate(2024, 3, 1), QTime(13, 45, 7, 250)), true, q("à é ü 中文"), q("x"),
-            1234.5 },
+            1234.5, 30 },
         { 2, QVariant(), -0.125, qint64(-7), QVariant(), QVariant(), false, QVariant(), QVariant(),
-            -0.01 },
+            -0.01, 10 },
         { 3, q(""), QVariant(), QVariant(), QDate(1999, 12, 31),
             QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), QVariant(), QString(300, u'z'),
-            q("Ärger"), QVariant() },
+            q("Ärger"), QVariant(), 20 },
     };
     for (const auto& r : rows) {
         t.Append();
-        const QVariant values[]
-            = { r.id, r.name, r.amount, r.big, r.day, r.at, r.flag, r.note, r.other };
+        const QVariant values[] = { r.id, r.name, r.amount, r.big, r.day, r.at, r.flag, r.note,
+            r.other, r.price, r.rowid };
+        ASSERT_EQ(int(std::size(values)), t.FieldCount());
         for (int c = 0; c < t.FieldCount(); ++c)
             if (!values[c].isNull())
                 t.Fields(c)->setValue(values[c]);
@@ -102,8 +105,10 @@ TEST_F(ResultSpillTest, ARowReadBackFromTheFileShowsAsInMemory)
     EXPECT_FALSE(p.editable());
     EXPECT_EQ(p.fieldDefs()[8].name, q("OTHER"));
     // An exact number of a few digits reads back in the kind of four decimals, shown alike.
-    for (int c = 0; c < t.FieldCount() - 1; ++c)
-        EXPECT_EQ(p.fieldDefs()[c].dataType, t.FieldDefs()[c].dataType) << c;
+    for (int c = 0; c < t.FieldCount(); ++c)
+        if (c != 9) {
+            EXPECT_EQ(p.fieldDefs()[c].dataType, t.FieldDefs()[c].dataType) << c;
+        }
     EXPECT_TRUE(isNumericType(p.fieldDefs()[9].dataType));
     for (const int row : { 0, 1, 2, 207, 208, 209 }) {
         const RowId id = ids[size_t(row)];
