@@ -394,6 +394,8 @@ private:
     // The form docked in DockPanel, reused: a query waits for its "Esegui", a command runs.
     bool runDockedForm(bool select);
     void runOnWorker(plat::Connection& connection, const QString& sql, bool select);
+    // The rows a result keeps in memory at most (ResultRows, or the setting).
+    int resultBound() const;
     // The rest of work's result into MemTable, a block at a time on the worker, with the
     // window painting and Stop (CancelStatement) ending it; a cancel or an error closes
     // MemTable and passes on.

@@ -259,6 +259,11 @@ void TQueryManagerQV::RunStatement()
     }
 }
 
+int TQueryManagerQV::resultBound() const
+{
+    return ResultRows > 0 ? ResultRows : plat::ResultSpill::settingResultRows();
+}
+
 void TQueryManagerQV::dropSpilled()
 {
     if (!Spilled)
@@ -301,7 +306,7 @@ void TQueryManagerQV::runOnWorker(plat::Connection& connection, const QString& s
     // The statement and its first rows on the worker (however long the server takes to
     // give them, the window paints and takes the Stop); the rest follows a block at a time.
     if (select && FirstRows > 0)
-        work.setFirstBlock(FirstRows);
+        work.setFirstBlock(std::min(FirstRows, resultBound()));
     connection.runOnWorker([&work, select] {
         if (select)
             work.Open();
@@ -365,7 +370,7 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
     int block = least;
     // Past the bound the rows go to a file as the worker reads them: what is in memory is the
     // rows shown so far (at most the bound) and the block being read.
-    int bound = ResultRows > 0 ? ResultRows : plat::ResultSpill::settingResultRows();
+    int bound = resultBound();
     std::shared_ptr<plat::ResultSpill> spill;
     std::shared_ptr<plat::SpillView> view;
     QElapsedTimer appending;
