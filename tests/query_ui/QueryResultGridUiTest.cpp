@@ -439,6 +439,8 @@ TEST_P(ResultPastTheBound, ASortOfTheFileGivesTheMemorySortsOrder)
     run(text);
     ASSERT_EQ(model.Spilled, nullptr);
     ASSERT_NE(result(), nullptr);
+    // The order the grid showed is kept for the next result, as in memory.
+    EXPECT_EQ(result()->IndexFieldNames(), sorted[1].first);
     for (const auto& [sort, fromFile] : sorted) {
         SCOPED_TRACE(sort.toStdString());
         result()->setIndexFieldNames(sort);
