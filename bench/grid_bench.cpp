@@ -20,7 +20,10 @@
 // runs it (the statement on a worker, the result into the editor's grid): the time to the first
 // painted rows and to the whole result, the longest stall and the peak memory, next to the
 // peak of the result read whole on the worker and then copied, as the editor did before; and
-// how soon a run stopped after its first rows ends.
+// how soon a run stopped after its first rows ends. A result past the bound of rows in memory
+// (the setting GridResultRows, 100,000 by default) goes to the session's file as it is read: for
+// it, also the jump to its last row and a title-click sort of the file; the 10,000,000-row
+// SQLite table is run this way too.
 //   grid_bench [rows] [sqlite sizes, comma separated] [paged: only the paged part]
 #include "BenchSupport.h"
 
@@ -34,6 +37,7 @@
 #include "platform/db/PagedTable.h"
 #include "platform/db/PagedTableModel.h"
 #include "platform/db/Query.h"
+#include "platform/db/ResultSpill.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LongTask.h"
@@ -293,7 +297,8 @@ void wholeCopy(QTextStream& out, const QString& file)
 
 // The query's result as the query editor shows it, and then as it was read before (whole on
 // the worker, then copied).
-void queryResult(QTextStream& out, plat::Connection& c, const QString& label, const QString& sql)
+void queryResult(QTextStream& out, plat::Connection& c, const QString& label, const QString& sql,
+    bool readWhole = true)
 {
     {
         TDBGridImport grid;
@@ -306,6 +311,7 @@ void queryResult(QTextStream& out, plat::Connection& c, const QString& label, co
         model.StatementsOnWorker = true;
         model.KeepPainting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
         model.DataSource = &grid.core();
+        model.ShowPaged = [&grid](plat::PagedTable* t) { grid.setPagedTable(t); };
         PaintSpy spy(grid);
         Watchdog dog;
         QElapsedTimer clock;
@@ -318,13 +324,39 @@ void queryResult(QTextStream& out, plat::Connection& c, const QString& label, co
         const double whole = clock.nsecsElapsed() / 1e6;
         waitForPaint(spy);
         const double stall = dog.stopMs();
-        const int rows = model.GetQuery() ? model.GetQuery()->RecordCount() : -1;
+        plat::PagedTable* paged = model.Spilled ? &model.Spilled->table() : nullptr;
+        const int rows = paged ? paged->count()
+            : model.GetQuery() ? model.GetQuery()->RecordCount()
+                               : -1;
         out << label << " (" << rows << " rows" << (ok ? "" : ", failed")
-            << "): first painted rows " << spy.ms() << " ms; whole result " << whole
-            << " ms; longest stall " << stall << " ms; peak memory " << peakMiB() << " MiB (before "
-            << before << " MiB)\n";
-        if (rows > 0)
+            << (paged ? ", past the bound: in the session's file" : "") << "): first painted rows "
+            << spy.ms() << " ms; whole result " << whole << " ms; longest stall " << stall
+            << " ms; peak memory " << peakMiB() << " MiB (before " << before
+            << " MiB), resident after " << residentNowMiB() << " MiB\n";
+        if (paged) {
+            // The last row, then a title-click sort of the file on the worker.
+            clock.restart();
+            dog.start();
+            grid.showPagedRow(rows - 1);
+            spy.arm(clock);
+            grid.viewport()->update();
+            waitForPaint(spy);
+            out << "  last row: " << spy.ms() << " ms; longest stall " << dog.stopMs()
+                << " ms; rows in memory " << paged->cachedRows() << "\n";
+            clock.restart();
+            dog.start();
+            grid.TitleClick(paged->fieldIndex(QStringLiteral("NAME")), false);
+            spy.arm(clock);
+            grid.viewport()->update();
+            waitForPaint(spy);
+            out << "  sort on NAME (title click, " << paged->sort() << "): first painted result "
+                << spy.ms() << " ms; longest stall " << dog.stopMs() << " ms; peak memory "
+                << peakMiB() << " MiB\n";
+        } else if (rows > 0) {
             sortAndFilter(out, grid, model.GetQuery(), spy, dog, clock);
+        }
+        model.ShowPaged = nullptr;
+        grid.setPagedTable(nullptr);
         model.DataSource = nullptr;
         grid.core().setDataSet(nullptr);
     }
@@ -358,6 +390,8 @@ void queryResult(QTextStream& out, plat::Connection& c, const QString& label, co
         out << "  Stop after the first rows: " << (cancelled ? "cancelled" : "not cancelled")
             << ", the run ended " << ended << " ms later; longest stall " << stall << " ms\n";
     }
+    if (!readWhole)
+        return;
     resetPeak();
     const double before = residentNowMiB();
     QElapsedTimer clock;
@@ -404,11 +438,10 @@ void databaseTables(QTextStream& out, const QList<int>& sizes)
         grid.core().setDataSet(nullptr);
         side.imp.DataSet->Close();
         // Twice the table at its peak: the comparison stops at a million rows.
-        if (rows <= 1000000) {
+        if (rows <= 1000000)
             wholeCopy(out, file);
-            queryResult(out, *side.imp.Connection, QStringLiteral("SQLite query result"),
-                QStringLiteral("SELECT * FROM BIG ORDER BY ID"));
-        }
+        queryResult(out, *side.imp.Connection, QStringLiteral("SQLite query result"),
+            QStringLiteral("SELECT * FROM BIG ORDER BY ID"), rows <= 1000000);
         out.flush();
     }
 

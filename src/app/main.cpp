@@ -5,6 +5,7 @@
 #include "app/lib/AppDialogs.h"
 #include "app/lib/MainWindow.h"
 #include "engine/core/WebRemoteTableClient.h"
+#include "platform/db/ResultSpill.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/HeadlessUi.h"
@@ -92,6 +93,12 @@ int main(int argc, char** argv)
     }
     plat::installSqliteFilterEvaluator();
     WebRemoteTableClient::install();
+    // The query results a session that crashed left in its files.
+    try {
+        plat::ResultSpill::removeStale();
+    } catch (const plat::Error&) {
+        // A temporary folder that cannot be read: its files stay until a later start.
+    }
     try {
         MainWindow window(arguments);
         QObject::connect(&window, &MainWindow::closeAccepted, &app, &QCoreApplication::quit,

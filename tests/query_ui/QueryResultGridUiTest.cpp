@@ -7,11 +7,15 @@
 
 #include "common/WindowUi.h"
 #include "endpoints/core/TImporter.h"
+#include "grid/core/GridExports.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/ResultSpill.h"
+#include "platform/sys/Folders.h"
 #include "project/core/TImportManager.h"
 #include "query/QueryTestSupport.h"
 #include "query/core/QueryEditorPresenter.h"
@@ -24,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -257,6 +264,223 @@ TEST_P(ResultGridOnServer, StopWhileTheRowsArriveLeavesTheGridEmptyWithTheRunsMe
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ResultGridOnServer, ::testing::ValuesIn(kServers),
+    [](const ::testing::TestParamInfo<ResultServer>& info) {
+        return std::string(info.param.server.name);
+    });
+
+// A result past the bound of rows kept in memory goes to a file of the session as it is read,
+// and the grid browses it from there a block at a time: every command reaches every row, the
+// rows in memory stay within the bound, and the file is private and goes with the result.
+using ResultPastTheBound = ResultGridOnServer;
+
+namespace {
+
+constexpr int kBound = 5000;
+
+QString cellOf(const QAbstractItemModel& m, int row, int column)
+{
+    return m.data(m.index(row, column)).toString();
+}
+
+// The spilled results' files of this session.
+QStringList spillFiles()
+{
+    return QDir(plat::Folders::tempDir()).entryList({ q("result-*.db") }, QDir::Files);
+}
+
+} // namespace
+
+TEST_P(ResultPastTheBound, EveryCommandReachesEveryRowWithTheRowsInMemoryWithinTheBound)
+{
+    TQueryManagerQV& model = dlg->QueryManagerQV1();
+    model.ResultRows = kBound;
+    int most = 0;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (model.MemTable && model.MemTable->Active())
+            most = std::max(most, model.MemTable->RecordCount());
+    });
+    look.start();
+    run(q("SELECT x, t FROM %1 ORDER BY x").arg(big));
+    look.stop();
+    ASSERT_NE(model.Spilled, nullptr);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, kBound);
+    EXPECT_TRUE(result() == nullptr || !result()->Active());
+    TDBGridImport& grid = *dlg->GridOrg;
+    plat::PagedTable* t = grid.pagedTable();
+    ASSERT_EQ(t, &model.Spilled->table());
+    // The file is the user's alone.
+    const QString file = model.Spilled->spill()->fileName();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(file) & others, QFileDevice::Permissions());
+    EXPECT_EQ(cellOf(*grid.model(), 0, 1), q("r1"));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    // "Info n.record", go to a record, the last row.
+    grid.MenuProcess(6);
+    ASSERT_FALSE(ui->questions().empty());
+    EXPECT_EQ(ui->questions().back().text, QString::number(kRows));
+    ui->answerText(q("45678"));
+    grid.MenuProcess(8);
+    EXPECT_EQ(grid.currentIndex().row(), 45677);
+    EXPECT_EQ(cellOf(*grid.model(), 45677, 0), q("45678"));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().row(), kRows - 1);
+    EXPECT_EQ(cellOf(*grid.model(), kRows - 1, 1), q("r") + QString::number(kRows));
+    EXPECT_LE(t->cachedRows(), kBound);
+
+    // Find reaches the last rows.
+    const std::optional<int> found
+        = t->find(1, 0, [](const QString& text) { return text == q("r59999"); });
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, 59998);
+
+    // The export writes every row, read back.
+    const QString csv = dir.filePath(q("result.csv"));
+    GridExports::ExportCSV(*t, csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    int lines = 0;
+    int inOrder = 0;
+    QByteArray last;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        if (lines > 0 && line == QByteArray::number(lines) + ";r" + QByteArray::number(lines))
+            ++inOrder;
+        last = line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, kRows + 1);
+    EXPECT_EQ(inOrder, kRows);
+    EXPECT_EQ(last, QByteArray::number(kRows) + ";r" + QByteArray::number(kRows));
+
+    // The result window browses the same file in an order of its own.
+    ASSERT_EQ(dlg->ChildQueries().size(), 1u);
+    TChildQuery* child = dlg->ChildQueries().begin()->second;
+    plat::PagedTable* mine = child->GridOrg->pagedTable();
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(mine, t);
+    EXPECT_EQ(mine->count(), kRows);
+    child->GridOrg->TitleClick(1, false);
+    EXPECT_EQ(cellOf(*child->GridOrg->model(), 0, 1), q("r9999"));
+    // The editor's order is its own (its first block, which the jump to the end pushed out of
+    // memory, read again).
+    EXPECT_EQ(t->sort(), QString());
+    EXPECT_EQ(t->displayText(0, 1), q("r1"));
+    EXPECT_LE(mine->cachedRows(), kBound);
+
+    // The next run lets the file go once nothing shows it.
+    delete child;
+    run(q("SELECT t FROM %1 WHERE x <= 3 ORDER BY x").arg(big));
+    EXPECT_EQ(model.Spilled, nullptr);
+    EXPECT_EQ(grid.pagedTable(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(result()->RecordCount(), 3);
+    EXPECT_EQ(cellOf(*grid.model(), 2, 0), q("r3"));
+}
+
+TEST_P(ResultPastTheBound, ASortOfTheFileGivesTheMemorySortsOrder)
+{
+    // Letter case, accents, NULLs, equal values and an empty text.
+    const char* values[] = { "b", "B", "a", "A", "\xc3\xa9", "e", "\xc3\x89", nullptr, "Zeta",
+        "zeta", "\xc3\xa0", "", "ab", nullptr, "a", "E" };
+    const QString cases
+        = q("rg_cases_") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+    conn.ExecSQL(q("CREATE TABLE %1 (x INTEGER NOT NULL PRIMARY KEY, t VARCHAR(20))").arg(cases));
+    struct Drop {
+        plat::Connection& c;
+        QString table;
+        ~Drop()
+        {
+            try {
+                c.ExecSQL(q("DROP TABLE ") + table);
+            } catch (const plat::Error&) {
+            }
+        }
+    } drop { conn, cases };
+    int x = 0;
+    for (const char* v : values)
+        conn.ExecSQL(q("INSERT INTO %1 (x, t) VALUES (?, ?)").arg(cases),
+            { ++x, v ? QVariant(q(v)) : QVariant(QMetaType(QMetaType::QString)) });
+    if (conn.InTransaction())
+        conn.Commit();
+    TQueryManagerQV& model = dlg->QueryManagerQV1();
+    model.FirstRows = 2;
+    model.FillRows = 2;
+    const QString text = q("SELECT x, t FROM %1 ORDER BY x").arg(cases);
+    // In the file: a title's first click sorts descending, the second ascending.
+    model.ResultRows = 3;
+    run(text);
+    ASSERT_NE(model.Spilled, nullptr);
+    TDBGridImport& grid = *dlg->GridOrg;
+    std::vector<std::pair<QString, QStringList>> sorted;
+    for (int click = 0; click < 2; ++click) {
+        grid.TitleClick(1, false);
+        plat::PagedTable& t = *grid.pagedTable();
+        QStringList rows;
+        for (int row = 0; row < t.count(); ++row)
+            rows << t.value(row, 0).toString();
+        sorted.emplace_back(t.sort(), rows);
+    }
+    ASSERT_EQ(sorted.size(), 2u);
+    EXPECT_TRUE(sorted[0].first.endsWith(q(":D"), Qt::CaseInsensitive))
+        << sorted[0].first.toStdString();
+    EXPECT_FALSE(sorted[1].first.endsWith(q(":D"), Qt::CaseInsensitive));
+    // In memory, the same sorts of the same rows.
+    model.ResultRows = 1000;
+    run(text);
+    ASSERT_EQ(model.Spilled, nullptr);
+    ASSERT_NE(result(), nullptr);
+    // The order the grid showed is kept for the next result, as in memory.
+    EXPECT_EQ(result()->IndexFieldNames(), sorted[1].first);
+    for (const auto& [sort, fromFile] : sorted) {
+        SCOPED_TRACE(sort.toStdString());
+        result()->setIndexFieldNames(sort);
+        QStringList inMemory;
+        for (result()->First(); !result()->Eof(); result()->Next())
+            inMemory << result()->Fields(0)->AsString();
+        EXPECT_EQ(inMemory.size(), int(std::size(values)));
+        EXPECT_EQ(fromFile, inMemory);
+    }
+}
+
+TEST_P(ResultPastTheBound, StopWhileTheRowsGoToTheFileEndsTheReadAndRemovesTheFile)
+{
+    TQueryManagerQV& model = dlg->QueryManagerQV1();
+    model.ResultRows = kBound;
+    const QStringList before = spillFiles();
+    bool stopped = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (stopped || !dlg->presenter().Running() || spillFiles() == before)
+            return;
+        stopped = true;
+        QTest::mouseClick(dlg->ButtonStop, Qt::LeftButton);
+    });
+    look.start();
+    run(q("SELECT x, t FROM %1 ORDER BY x").arg(big));
+    look.stop();
+    ASSERT_TRUE(stopped) << "the run ended before its rows went to a file";
+    ASSERT_FALSE(dlg->presenter().LastLog.isEmpty());
+    EXPECT_EQ(dlg->presenter().LastLog.last(), q("Esecuzione interrotta dopo 0 istruzioni su 1"));
+    EXPECT_EQ(model.Spilled, nullptr);
+    EXPECT_EQ(dlg->GridOrg->pagedTable(), nullptr);
+    EXPECT_EQ(dlg->GridOrg->model()->rowCount(), 0);
+    EXPECT_TRUE(dlg->ChildQueries().empty());
+    EXPECT_EQ(spillFiles(), before);
+    EXPECT_FALSE(conn.lentToWorker());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ResultPastTheBound, ::testing::ValuesIn(kServers),
     [](const ::testing::TestParamInfo<ResultServer>& info) {
         return std::string(info.param.server.name);
     });

@@ -203,6 +203,8 @@ QString PagedTable::orderText() const
     for (int c : m_keyCols)
         if (std::find(used.begin(), used.end(), c) == used.end())
             parts << quoted(def(c).name) + QStringLiteral(" ASC");
+    if (m_keyCols.empty() && !m_rowNumbers.isEmpty())
+        parts << m_rowNumbers + QStringLiteral(" ASC");
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(u", ");
 }
 
@@ -219,6 +221,10 @@ QString PagedTable::selectText(int number, const QVariant& afterKey, QVariantMap
         conditions << quoted(def(m_keyCols.front()).name)
                 + QStringLiteral(" > :calpurna_after_key");
         params.insert(QStringLiteral("calpurna_after_key"), afterKey);
+        offset = 0;
+    } else if (rowNumbered() && number >= 0) {
+        conditions << m_rowNumbers + QStringLiteral(" > :calpurna_after_row");
+        params.insert(QStringLiteral("calpurna_after_row"), offset);
         offset = 0;
     }
     QString sql = QStringLiteral("SELECT * FROM ") + m_table;
@@ -283,13 +289,13 @@ std::unique_ptr<Query> PagedTable::readBlock(
     // A block the server finds by seeking its key comes at once; one it must sort, search or
     // count its way to may take long: it is read on a worker while the window stays live,
     // with progress and Cancel (a cancel ends the statement on the server).
-    const bool seeks
-        = !afterKey.isNull() || (number == 0 && m_sortKeys.empty() && m_where.trimmed().isEmpty());
+    const bool seeks = !afterKey.isNull() || rowNumbered()
+        || (number == 0 && m_sortKeys.empty() && m_where.trimmed().isEmpty());
     if (seeks || !QCoreApplication::instance() || m_connection.lentToWorker()) {
         rows->Open();
     } else {
-        std::unique_ptr<LongTask> task
-            = LongTask::open(txt("PagedTable_Reading", "Lettura di %1").arg(m_table));
+        std::unique_ptr<LongTask> task = LongTask::open(
+            txt("PagedTable_Reading", "Lettura di %1").arg(m_title.isEmpty() ? m_table : m_title));
         QTimer poll;
         if (task) {
             poll.setInterval(50);
@@ -636,7 +642,7 @@ bool PagedTable::setSort(const QString& spec)
         keys.push_back({ col, options.contains(u'D') });
     }
     // Without a key the server gives ties in any order, so blocks could overlap.
-    if (!keys.empty() && m_keyCols.empty())
+    if (!keys.empty() && m_keyCols.empty() && m_rowNumbers.isEmpty())
         return false;
     m_sortKeys = std::move(keys);
     m_sort = spec;

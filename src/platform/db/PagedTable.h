@@ -123,6 +123,13 @@ public:
         const std::function<void(const QVariantList& key, const std::map<int, QVariant>& values)>&
             visit) const;
 
+    // A table whose rows are numbered 1, 2, ... in its order by column, which SELECT * does not
+    // show (a spilled result's rowid): in that order a block is read by its numbers, and a sort
+    // breaks ties by them. Before Open.
+    void setRowNumbers(const QString& column) { m_rowNumbers = column; }
+    // What the progress of a long read names (the table's name when empty).
+    void setTitle(const QString& title) { m_title = title; }
+
     // The current sort ("" for the table's order).
     const QString& sort() const { return m_sort; }
     // Sorts on the server; false (nothing changed) when the server cannot give the same order
@@ -276,6 +283,11 @@ private:
     // number -1: every row, without a limit.
     QString selectText(int number, const QVariant& afterKey, QVariantMap& params) const;
     QString orderText() const;
+    // Whether blocks are read by the rows' numbers (the table's own order, every row).
+    bool rowNumbered() const
+    {
+        return !m_rowNumbers.isEmpty() && m_sortKeys.empty() && m_where.trimmed().isEmpty();
+    }
     QString sortKeyText(int col, bool descending) const;
     void evict();
     void reset();
@@ -287,6 +299,8 @@ private:
 
     Connection& m_connection;
     QString m_table;
+    QString m_rowNumbers;
+    QString m_title;
     int m_blockRows = kDefaultBlockRows;
     int m_windowRows = kDefaultWindowRows;
     bool m_active = false;

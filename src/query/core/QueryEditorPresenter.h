@@ -32,6 +32,7 @@ namespace plat {
 class Connection;
 class DataSet;
 class MemTable;
+class ResultSpill;
 } // namespace plat
 namespace savedqueries {
 enum class Check;
@@ -177,6 +178,9 @@ public:
     void AddTablesFromSQL(const QString& text);
     std::function<void()> KeepPainting;
     std::function<void(const QString& statement, plat::MemTable& rows)> OnResult;
+    // As OnResult, for a result kept in a file (too large for memory).
+    std::function<void(const QString& statement, const std::shared_ptr<plat::ResultSpill>& rows)>
+        OnSpilledResult;
     // Stop: the run ends before its next piece, and a statement running on the origin's
     // connection is cancelled (the pieces run there on a worker thread while the window's
     // event loop runs, so the window paints and Stop can be clicked). The run then logs that

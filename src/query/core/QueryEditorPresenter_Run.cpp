@@ -131,6 +131,8 @@ bool QueryEditorPresenter::runPieces(const QString& typed, bool limited, int tag
     run.RunAll([this, &run](const queryrun::PieceResult& result) {
         if (result.ok && result.select && result.rows && OnResult)
             OnResult(result.text, *result.rows);
+        else if (result.ok && result.select && result.spilled && OnSpilledResult)
+            OnSpilledResult(result.text, result.spilled);
         if (!result.ok && !result.cancelled) {
             log(plat::txt("QE_RunFailed", "Istruzione %1 non eseguita: %2")
                     .arg(result.index + 1)

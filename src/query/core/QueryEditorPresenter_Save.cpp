@@ -388,6 +388,7 @@ QString QueryEditorPresenter::OpenTextFile(const QString& path)
 {
     QString text = savedqueries::ReadTextFile(path);
     // The rows of the last run belong to the query that is being replaced.
+    m_model.dropSpilled();
     if (m_model.DataSource)
         m_model.DataSource->setDataSet(nullptr);
     m_model.ClearAll(true);

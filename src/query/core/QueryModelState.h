@@ -33,7 +33,9 @@ class DataSet;
 class Field;
 class LocalSql;
 class MemTable;
+class PagedTable;
 class Query;
+class SpillView;
 struct SqlSyntax;
 enum class FieldType : unsigned char;
 } // namespace plat
@@ -138,6 +140,14 @@ public:
     // time after them, between two looks at the window (the rest of a large result).
     int FirstRows = 1000;
     int FillRows = 5000;
+    // A result of more rows than ResultRows (0: the setting, ResultSpill::settingResultRows)
+    // goes to a file of the session as it is read, and is shown from there a block at a time:
+    // Spilled is its view (MemTable is closed then), null for a result in memory. ShowPaged
+    // puts a spilled result's table in the host's grid, null the grid back on DataSource's
+    // dataset; it may be empty.
+    int ResultRows = 0;
+    std::shared_ptr<plat::SpillView> Spilled;
+    std::function<void(plat::PagedTable*)> ShowPaged;
     // After a generation: the last window that no join reaches and that the text leaves out
     // (empty when none); SqlLeftOutText is the line that tells the user so.
     QString SqlLeftOut;

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/ResultSpill.h"
 #include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/SqlQueryText.h"
@@ -338,6 +339,9 @@ Executor ModelExecutor(TQueryManagerQV& model)
             model.MemTable->First();
             result.rowsAffected = rows->RecordCount();
             result.rows = std::move(rows);
+        } else if (piece.select && model.Spilled) {
+            result.spilled = model.Spilled->spill();
+            result.rowsAffected = int(result.spilled->rows());
         }
         result.errorShown = false;
         result.ok = true;

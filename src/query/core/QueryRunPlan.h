@@ -42,6 +42,7 @@ class TQueryManagerQV;
 namespace plat {
 class Connection;
 class MemTable;
+class ResultSpill;
 struct SqlSyntax;
 } // namespace plat
 
@@ -130,6 +131,8 @@ struct PieceResult {
     // records, on the storage the result was read into (not a copy); null for a command or a
     // failure.
     std::shared_ptr<plat::MemTable> rows;
+    // A result too large for memory: its file (rows is null then).
+    std::shared_ptr<plat::ResultSpill> spilled;
 };
 
 // Runs one piece: fills ok, rows, rowsAffected; throws (plat::Error or std::exception) on a

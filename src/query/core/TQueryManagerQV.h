@@ -56,6 +56,8 @@ public:
     // statement the user cancelled (CancelStatement) ends with a plat::CancelledError, which
     // ExecuteSQL passes on without showing it.
     void RunStatement();
+    // Lets go of the last run's result kept in a file (Spilled), the grid first.
+    void dropSpilled();
     // Asks the database to end the statement running on OrigineConnection, or the local-SQL
     // statement running; any time.
     void CancelStatement();
@@ -392,6 +394,8 @@ private:
     // The form docked in DockPanel, reused: a query waits for its "Esegui", a command runs.
     bool runDockedForm(bool select);
     void runOnWorker(plat::Connection& connection, const QString& sql, bool select);
+    // The rows a result keeps in memory at most (ResultRows, or the setting).
+    int resultBound() const;
     // The rest of work's result into MemTable, a block at a time on the worker, with the
     // window painting and Stop (CancelStatement) ending it; a cancel or an error closes
     // MemTable and passes on.

@@ -13,7 +13,10 @@
 #include "platform/db/ControlsOff.h"
 #include "platform/db/LocalSql.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
 #include "platform/db/Query.h"
+#include "platform/db/RecordStore.h"
+#include "platform/db/ResultSpill.h"
 #include "platform/db/SharedRows.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/SqlQueryText.h"
@@ -28,6 +31,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 bool TQueryManagerQV::IsSelectText(const QString& sql)
 {
@@ -69,8 +73,8 @@ bool TQueryManagerQV::ExecuteSQL(const QString& sql)
         const bool ok = runSql(sql);
         if (!ok && RunError.isEmpty())
             RunError = plat::txt("TQueryManagerQV_NotRun", "la query non è stata eseguita");
-        if (ok && DataSource && MemTable)
-            DataSource->setDataSet(MemTable.get());
+        if (ok)
+            ShowResult();
         FSchemaChange = false;
         return ok;
     } catch (const plat::CancelledError& e) {
@@ -212,6 +216,7 @@ void TQueryManagerQV::RunStatement()
     const QString sql = Query->SQL();
     if (!MemTable)
         MemTable = std::make_unique<plat::MemTable>();
+    dropSpilled();
     const bool select = IsSelectText(sql);
     if (WebTable && !UseLocalSQL && Importer && Importer->FileKind() == endpoint::Kind::Remote) {
         if (!WebTable->wGet(sql, true))
@@ -254,6 +259,25 @@ void TQueryManagerQV::RunStatement()
     }
 }
 
+int TQueryManagerQV::resultBound() const
+{
+    return ResultRows > 0 ? ResultRows : plat::ResultSpill::settingResultRows();
+}
+
+void TQueryManagerQV::dropSpilled()
+{
+    if (!Spilled)
+        return;
+    // The grid lets go of the file's table first; the order it showed stays the grid's, for
+    // the next result.
+    if (ShowPaged)
+        ShowPaged(nullptr);
+    const QString sort = Spilled->table().sort();
+    Spilled.reset();
+    if (MemTable && !MemTable->Active())
+        MemTable->setIndexFieldNames(sort);
+}
+
 void TQueryManagerQV::runOnWorker(plat::Connection& connection, const QString& sql, bool select)
 {
     // The worker has a query of its own, which nothing else sees (no observer, no grid, no
@@ -282,7 +306,7 @@ void TQueryManagerQV::runOnWorker(plat::Connection& connection, const QString& s
     // The statement and its first rows on the worker (however long the server takes to
     // give them, the window paints and takes the Stop); the rest follows a block at a time.
     if (select && FirstRows > 0)
-        work.setFirstBlock(FirstRows);
+        work.setFirstBlock(std::min(FirstRows, resultBound()));
     connection.runOnWorker([&work, select] {
         if (select)
             work.Open();
@@ -344,6 +368,11 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
     const int least = std::max(FillRows, 1);
     const int most = std::max(least, 16 * least);
     int block = least;
+    // Past the bound the rows go to a file as the worker reads them: what is in memory is the
+    // rows shown so far (at most the bound) and the block being read.
+    int bound = resultBound();
+    std::shared_ptr<plat::ResultSpill> spill;
+    std::shared_ptr<plat::SpillView> view;
     QElapsedTimer appending;
     try {
         while (work.MoreRows()) {
@@ -354,6 +383,29 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
                 throw plat::CancelledError(
                     plat::txt("Connection_Cancelled", "Istruzione annullata dall'utente"));
             }
+            if (!spill && qint64(MemTable->RecordCount()) + block > bound) {
+                try {
+                    spill = plat::ResultSpill::create(work.FieldDefs(), bound);
+                } catch (const plat::FileError&) {
+                    // No room for the file: the rows stay in memory, as they did before it.
+                    bound = std::numeric_limits<int>::max();
+                    continue;
+                } catch (const plat::DatabaseError&) {
+                    bound = std::numeric_limits<int>::max();
+                    continue;
+                }
+                const std::vector<plat::RowId> shown = MemTable->store()->order();
+                plat::MemTable& rows = *MemTable;
+                connection.runOnWorker([&spill, &rows, &shown] { spill->append(rows, shown); });
+                block = std::max(1, std::min(most, bound));
+            }
+            if (spill) {
+                connection.runOnWorker([&work, &spill, block] {
+                    work.FetchNextBlock(block);
+                    spill->append(work, work.store()->order());
+                });
+                continue;
+            }
             connection.runOnWorker([&work, block] { work.FetchNextBlock(block); });
             appending.start();
             MemTable->CopyDataSet(work, plat::coRestart | plat::coAppend);
@@ -363,6 +415,10 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
             else if (ms > 50)
                 block = std::max(least, block / 2);
         }
+        if (spill) {
+            connection.runOnWorker([&spill] { spill->finish(); });
+            view = spill->open();
+        }
     } catch (...) {
         // Part of a result is not the result: the grid is left empty rather than showing it.
         work.Close();
@@ -370,6 +426,22 @@ void TQueryManagerQV::fillOnWorker(plat::Connection& connection, plat::Query& wo
         MemTable->setIndexFieldNames(index);
         MemTable->setFiltered(filtered);
         throw;
+    }
+    if (view) {
+        // The grid shows the file from here: the rows in memory go.
+        if (!index.isEmpty()) {
+            try {
+                view->table().setSort(index);
+            } catch (const plat::Error&) {
+                // The user stopped the sort, or a field of it is gone: the rows as read.
+                view->table().setSort(QString());
+            }
+        }
+        MemTable->Close();
+        MemTable->setIndexFieldNames(index);
+        MemTable->setFiltered(filtered);
+        Spilled = std::move(view);
+        return;
     }
     try {
         MemTable->setIndexFieldNames(index);
@@ -486,7 +558,9 @@ bool TQueryManagerQV::runDockedForm(bool select)
 
 void TQueryManagerQV::ShowResult()
 {
-    if (DataSource && MemTable)
+    if (Spilled && ShowPaged)
+        ShowPaged(&Spilled->table());
+    else if (DataSource && MemTable)
         DataSource->setDataSet(MemTable.get());
     FSchemaChange = false;
 }

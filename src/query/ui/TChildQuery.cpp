@@ -2,6 +2,8 @@
 
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
+#include "platform/db/ResultSpill.h"
 #include "platform/db/SharedRows.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
@@ -39,11 +41,26 @@ TChildQuery::TChildQuery(QWidget* owner)
 TChildQuery::~TChildQuery()
 {
     FormClose();
+    GridOrg->setPagedTable(nullptr);
     GridOrg->core().setDataSet(nullptr);
+}
+
+void TChildQuery::SetSpilledResult(
+    const QString& statement, const std::shared_ptr<plat::ResultSpill>& rows)
+{
+    GridOrg->setPagedTable(nullptr);
+    GridOrg->core().setDataSet(nullptr);
+    m_table->Close();
+    m_spilled = rows->open();
+    GridOrg->setPagedTable(&m_spilled->table());
+    setWindowTitle(statement.simplified());
+    LabelInfo->setText(plat::txt("CHQ_Records", "Record: %1").arg(rows->rows()));
 }
 
 void TChildQuery::SetResult(const QString& statement, plat::DataSet& rows)
 {
+    GridOrg->setPagedTable(nullptr);
+    m_spilled.reset();
     GridOrg->core().setDataSet(nullptr);
     // The editor's grid and this window show one result: its rows are in memory once.
     if (auto* table = dynamic_cast<plat::MemTable*>(&rows); table && table->Active()) {

@@ -17,6 +17,8 @@ class TQueryEdiitor_dlg;
 namespace plat {
 class DataSet;
 class MemTable;
+class ResultSpill;
+class SpillView;
 } // namespace plat
 
 class TChildQuery : public QWidget {
@@ -34,6 +36,8 @@ public:
     // The result: structure and rows (a memory table's shared, any other dataset's copied);
     // the statement becomes the caption.
     void SetResult(const QString& statement, plat::DataSet& rows);
+    // A result kept in a file: the window browses it a block at a time, in an order of its own.
+    void SetSpilledResult(const QString& statement, const std::shared_ptr<plat::ResultSpill>& rows);
     plat::MemTable& FDMemTable1() const { return *m_table; }
     TDBGridImport* GridOrg = nullptr;
     QWidget* Panel1 = nullptr;
@@ -45,5 +49,6 @@ protected:
 private:
     void FormClose();
     std::unique_ptr<plat::MemTable> m_table;
+    std::unique_ptr<plat::SpillView> m_spilled;
     bool m_closed = false;
 };

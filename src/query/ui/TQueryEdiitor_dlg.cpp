@@ -11,6 +11,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PagedTable.h"
+#include "platform/db/ResultSpill.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
 #include "platform/ui/Ui.h"
@@ -119,8 +121,10 @@ TQueryEdiitor_dlg::~TQueryEdiitor_dlg()
     m_recordView = nullptr;
     if (ImportManager)
         ImportManager->RemoveForm(this);
+    GridOrg->setPagedTable(nullptr);
     GridOrg->core().setDataSet(nullptr);
     m_model->DataSource = nullptr;
+    m_model->ShowPaged = nullptr;
     m_model->OnStateChange = nullptr;
     m_model->OnForceUpdateQuery = nullptr;
     m_model->OnForceUpdateTextQuery = nullptr;
@@ -541,6 +545,8 @@ void TQueryEdiitor_dlg::bindModel()
     ScrollBox1->setManager(&m);
     m.DataSource = &GridOrg->core();
     m.ResultGrid = GridOrg;
+    // A result too large for memory: the grid browses its file a block at a time.
+    m.ShowPaged = [this](plat::PagedTable* table) { GridOrg->setPagedTable(table); };
     m.MemoSQL = [this] { return Memo1->text(); };
     // A picked date goes in as the dialect's date literal.
     Memo1->OnChooseDate
@@ -625,6 +631,11 @@ void TQueryEdiitor_dlg::bindModel()
     tree.OnShowTable = m.OnShowTable;
     m_presenter->OnResult
         = [this](const QString& statement, plat::MemTable& rows) { addResult(statement, rows); };
+    m_presenter->OnSpilledResult = [this](const QString& statement,
+                                       const std::shared_ptr<plat::ResultSpill>& rows) {
+        addResult(
+            [&rows, &statement](TChildQuery& child) { child.SetSpilledResult(statement, rows); });
+    };
     m_presenter->KeepPainting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
 }
 

@@ -273,6 +273,8 @@ private:
     void pageChanged(int page);
     void fieldAction(int tag);
     void addResult(const QString& statement, plat::DataSet& rows);
+    // A result window that fill gives its rows.
+    void addResult(const std::function<void(TChildQuery&)>& fill);
     void setText(const QString& text);
     // Runs
     void buildRuns();

@@ -6,7 +6,9 @@
 
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/Error.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 #include "query/core/QueryEditorPresenter.h"
 #include "query/core/QueryRunPlan.h"
@@ -250,11 +252,22 @@ bool TQueryEdiitor_dlg::LimitClick(int tag)
 
 void TQueryEdiitor_dlg::addResult(const QString& statement, plat::DataSet& rows)
 {
+    addResult([&statement, &rows](TChildQuery& child) { child.SetResult(statement, rows); });
+}
+
+void TQueryEdiitor_dlg::addResult(const std::function<void(TChildQuery&)>& fill)
+{
     auto* child = new TChildQuery(this);
     child->QueryEditor = this;
     child->ChildNumber = m_presenter->TakeChildNumber();
     child->setObjectName(QStringLiteral("ChildQuery%1").arg(child->ChildNumber));
-    child->SetResult(statement, rows);
+    try {
+        fill(*child);
+    } catch (const plat::Error& e) {
+        delete child;
+        plat::Ui::instance().error(e.message());
+        return;
+    }
     m_children[child->ChildNumber] = child;
     if (ImportManager) {
         ImportManager->AddFormW(child);
