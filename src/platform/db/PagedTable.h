@@ -37,6 +37,7 @@
 namespace plat {
 
 class Connection;
+class DataSet;
 class Field;
 class MemTable;
 class Query;
@@ -155,6 +156,16 @@ public:
         std::unique_ptr<MemTable> m_rows;
         bool m_done = false;
     };
+
+    // ---- For the grid's commands ----
+    // A dataset of the table's fields and no rows (display formats, field types, the filter
+    // dialogs' field lists); null when closed.
+    DataSet* structure() const;
+    // Where the database is SQLite: the filter engine's functions (upper, lower with
+    // Unicode case mapping; LIKE case-sensitive, by characters) on the table's connection,
+    // so that a filter the server runs keeps the rows the same filter keeps in memory. False
+    // for any other database.
+    bool useFilterFunctions();
 
 private:
     struct Block {
