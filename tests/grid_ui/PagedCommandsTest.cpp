@@ -23,6 +23,7 @@
 #include "platform/db/PagedTable.h"
 #include "platform/db/SqliteFilterEvaluator.h"
 #include "platform/sys/Process.h"
+#include "platform/ui/LongTask.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -286,6 +287,90 @@ TEST_F(PagedCommands, EveryCommandWorksOnEveryRowOfATableBiggerThanTheWindow)
         EXPECT_EQ(d.Table().FieldByName(q("NOME"))->AsString(), q("CAMBIATO"));
         d.close();
         host.origin().Connection->ExecSQL(q("DROP TABLE COMANDI"));
+    }
+}
+
+// A LongTask that cancels at its first progress call.
+struct CancellingTask : plat::LongTask {
+    bool progress(qint64, qint64) override { return false; }
+};
+
+// The record form, the list filter, the fields dialog, the analysis and the script work on a
+// dataset in memory: each reads the paged table whole first (the kept edit in it) and then
+// opens on every row; a read the user cancels leaves the table paged and opens nothing.
+TEST_F(PagedCommands, TheCommandsThatNeedTheRowsInMemoryReadTheTableWholeFirst)
+{
+    constexpr int kRows = 3000;
+    for (const Server& sv : kServers) {
+        SCOPED_TRACE(sv.name);
+        QTemporaryDir dir;
+        ImportHost host;
+        if (!prepare(host, sv, dir, q("INTERA"), kRows))
+            continue;
+        Ui ui({}, registerGridDialogs);
+        for (int tag : { 7, 11, 16, 17, 18, -16 }) {
+            SCOPED_TRACE(tag);
+            TExploreTable_Dlg d;
+            d.ImportManager = &host.manager();
+            ASSERT_TRUE(d.OpenFrom(host.origin(), q("INTERA")));
+            plat::PagedTable* t = d.Paged();
+            ASSERT_NE(t, nullptr);
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            TDBGridImport& grid = *d.DBGrid1;
+            t->setBlockRows(100);
+            t->setWindowRows(300);
+            grid.pagedReset();
+            ASSERT_TRUE(grid.model()->setData(grid.model()->index(2, 1), q("CAMBIATO")));
+            // Whatever window a command opens is closed once it shows (the table may be read
+            // first, events running meanwhile); opened says that one did.
+            bool opened = false;
+            QTimer closer;
+            closer.setInterval(5);
+            QObject::connect(&closer, &QTimer::timeout, [&opened, &closer] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    opened = true;
+                    closer.stop();
+                    w->close();
+                }
+            });
+            auto closeModal = [&closer] { closer.start(); };
+            if (tag < 0) {
+                // Cancelled while the table is read: still paged, and no form.
+                plat::LongTask::factory()
+                    = [](const QString&) { return std::make_unique<CancellingTask>(); };
+                closeModal();
+                grid.MenuProcess(-tag);
+                plat::LongTask::factory() = {};
+                EXPECT_FALSE(opened);
+                EXPECT_EQ(d.Paged(), t);
+                EXPECT_EQ(grid.pagedTable(), t);
+                EXPECT_EQ(t->count(), kRows);
+                d.close();
+                continue;
+            }
+            if (tag == 7)
+                ui->answerDialog(q("TAddColonneDlg"), {});
+            if (tag == 17)
+                ui->answerDialog(q("TAnalisiDBGriglia"), {});
+            if (tag == 18)
+                ui->answerDialog(q("TScriptGen"), {});
+            const std::size_t asked = ui->questions().size();
+            if (tag == 11 || tag == 16)
+                closeModal();
+            grid.MenuProcess(tag);
+            if (tag == 11 || tag == 16)
+                EXPECT_TRUE(opened);
+            else
+                EXPECT_GT(ui->questions().size(), asked);
+            EXPECT_EQ(d.Paged(), nullptr);
+            ASSERT_EQ(grid.dataSet(), &d.Table());
+            EXPECT_EQ(d.Table().RecordCount(), kRows);
+            ASSERT_TRUE(d.Table().Locate(q("ID"), 3));
+            EXPECT_EQ(d.Table().Fields(1)->AsString(), q("CAMBIATO"));
+            d.close();
+        }
+        host.origin().Connection->ExecSQL(q("DROP TABLE INTERA"));
     }
 }
 

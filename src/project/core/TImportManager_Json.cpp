@@ -20,11 +20,13 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
 #include <QIODevice>
 #include <QTimeZone>
+#include <atomic>
 #include <functional>
 
 using plat::FieldType;
@@ -119,11 +121,12 @@ struct Member {
 using NextBlock = std::function<plat::DataSet*()>;
 using MembersOf = std::function<std::vector<Member>(plat::DataSet&)>;
 
-// The record loop: the text of the file, each line followed by CR LF.
-QByteArray buildJson(TImportManager& pm, const NextBlock& next, const MembersOf& membersOf,
+// The record loop: the text of the file, each line followed by CR LF (the values escape
+// their own line breaks).
+QString buildJsonText(TImportManager& pm, const NextBlock& next, const MembersOf& membersOf,
     int total, Shape shape, bool formatting, const QString& progress)
 {
-    const QString nl = formatting ? QStringLiteral("\n") : QString();
+    const QString nl = formatting ? QStringLiteral("\r\n") : QString();
     const QString ind = formatting ? QStringLiteral("  ") : QString();
     const QString base = shape == Shape::TableObject ? ind + ind : ind;
     QString text = shape == Shape::TableObject
@@ -167,13 +170,9 @@ QByteArray buildJson(TImportManager& pm, const NextBlock& next, const MembersOf&
         text += nl;
     text += (shape == Shape::TableObject ? ind + QLatin1Char(']') + nl + QLatin1Char('}')
                                          : QStringLiteral("]"));
+    text += QStringLiteral("\r\n");
     pulse.finish(0);
-
-    QString withCrLf;
-    withCrLf.reserve(text.size() + text.size() / 16);
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        withCrLf += line + QStringLiteral("\r\n");
-    return withCrLf.toUtf8();
+    return text;
 }
 
 // The record loop over one dataset's records.
@@ -181,7 +180,7 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
     Shape shape, bool formatting, const QString& progress)
 {
     bool given = false;
-    return buildJson(
+    return buildJsonText(
         pm,
         [&ds, &given]() -> plat::DataSet* {
             if (given)
@@ -190,14 +189,12 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
             return &ds;
         },
         [&members](plat::DataSet&) { return members; }, ds.RecordCount(), shape, formatting,
-        progress);
+        progress)
+        .toUtf8();
 }
 
-void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& bytes, bool bom)
+void writeJson(const QString& fileName, const QByteArray& bytes, bool bom)
 {
-    if (pm.LabelInfo)
-        pm.LabelInfo->setText(
-            plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file..")));
     plat::saveFileAtomically(
         fileName,
         [&](QIODevice& out) {
@@ -206,6 +203,14 @@ void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& byt
             out.write(bytes);
         },
         QStringLiteral("JSON file"));
+}
+
+void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& bytes, bool bom)
+{
+    if (pm.LabelInfo)
+        pm.LabelInfo->setText(
+            plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file..")));
+    writeJson(fileName, bytes, bom);
     if (pm.LabelInfo)
         pm.LabelInfo->setText(
             plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
@@ -299,11 +304,22 @@ void ProjectSession::ExportBlocksToJSONArray(const std::function<plat::DataSet*(
     int total, const QString& fileName, bool formatting, const std::vector<bool>* checked,
     const ChoiceList* labelCombo, const ChoiceList* valueCombo)
 {
-    const QByteArray bytes = buildJson(
+    const QString text = buildJsonText(
         manager(), nextBlock,
         [&](plat::DataSet& ds) { return arrayMembers(ds, checked, labelCombo, valueCombo); }, total,
         Shape::Array, formatting, plat::txt("IDS_IM21", "Elaborazione"));
-    saveJson(manager(), fileName, bytes, false);
+    // The text of a whole table is large: it is encoded and written on a worker while the
+    // window stays live.
+    const QString saving
+        = plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file.."));
+    if (manager().LabelInfo)
+        manager().LabelInfo->setText(saving);
+    std::atomic<bool> cancel { false };
+    plat::LongTask::runBeside(
+        saving, cancel, [&text, &fileName] { writeJson(fileName, text.toUtf8(), false); });
+    if (manager().LabelInfo)
+        manager().LabelInfo->setText(
+            plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
     if (!Importazione_hide())
         plat::Ui::openWrittenFile(fileName);
 }
