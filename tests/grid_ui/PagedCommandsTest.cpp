@@ -337,11 +337,12 @@ TEST_F(PagedCommands, TheCommandsThatNeedTheRowsInMemoryReadTheTableWholeFirst)
             auto closeModal = [&closer] { closer.start(); };
             if (tag < 0) {
                 // Cancelled while the table is read: still paged, and no form.
+                const plat::LongTask::Factory kept = plat::LongTask::factory();
                 plat::LongTask::factory()
                     = [](const QString&) { return std::make_unique<CancellingTask>(); };
                 closeModal();
                 grid.MenuProcess(-tag);
-                plat::LongTask::factory() = {};
+                plat::LongTask::factory() = kept;
                 EXPECT_FALSE(opened);
                 EXPECT_EQ(d.Paged(), t);
                 EXPECT_EQ(grid.pagedTable(), t);
