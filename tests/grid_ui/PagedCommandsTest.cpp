@@ -295,9 +295,10 @@ struct CancellingTask : plat::LongTask {
     bool progress(qint64, qint64) override { return false; }
 };
 
-// The record form, the list filter, the fields dialog, the analysis and the script work on a
-// dataset in memory: each reads the paged table whole first (the kept edit in it) and then
-// opens on every row; a read the user cancels leaves the table paged and opens nothing.
+// The record form, the fields dialog, the analysis and the script work on a dataset in memory:
+// each reads the paged table whole first (the kept edit in it) and then opens on every row; a
+// read the user cancels leaves the table paged and opens nothing. The list filter, which
+// filters the endpoint's own dataset, offers the paged table's fields without reading it.
 TEST_F(PagedCommands, TheCommandsThatNeedTheRowsInMemoryReadTheTableWholeFirst)
 {
     constexpr int kRows = 3000;
@@ -364,6 +365,11 @@ TEST_F(PagedCommands, TheCommandsThatNeedTheRowsInMemoryReadTheTableWholeFirst)
                 EXPECT_TRUE(opened);
             else
                 EXPECT_GT(ui->questions().size(), asked);
+            if (tag == 11) {
+                EXPECT_EQ(d.Paged(), t);
+                d.close();
+                continue;
+            }
             EXPECT_EQ(d.Paged(), nullptr);
             ASSERT_EQ(grid.dataSet(), &d.Table());
             EXPECT_EQ(d.Table().RecordCount(), kRows);

@@ -684,10 +684,12 @@ void TDBGridImport::FiltroVal()
 
 void TDBGridImport::FiltroLista()
 {
-    if (!readWholeFirst())
+    // The list filter is the endpoint's, over its own dataset: a paged table's rows need not
+    // be read for it, only its fields offered.
+    if (!filterOpen())
         return;
     TFiltroListaDlg dlg(QApplication::activeWindow());
-    dlg.ListDataSet = dataSet();
+    dlg.ListDataSet = m_core.fieldsDataSet();
     if (dlg.exec() != QDialog::Accepted || !m_core.Importer)
         return;
     // What goes wrong (a list file that cannot be read) leaves the rows as they were and is
