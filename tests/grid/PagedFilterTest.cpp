@@ -2,7 +2,8 @@
 // cases (letter case, accents, "ß", blanks, wildcards, quotes, NULLs, numbers, days,
 // Booleans), every filter the dialog writes that the server is given keeps exactly the rows
 // the same filter keeps in memory, on each server; the filters it is not given are those
-// whose rows would differ there (texts outside SQLite, days and Booleans on SQLite).
+// whose rows would differ there (texts on MariaDB and Firebird, and on a PostgreSQL without
+// ICU; days and Booleans on SQLite).
 
 #include "common/TestSupport.h"
 #include "grid/core/GridServerFilter.h"
@@ -79,8 +80,9 @@ QList<int> ids(plat::DataSet& ds)
     return out;
 }
 
-// Which servers take a filter: its rows are the memory filter's there.
-enum Where { Everywhere, SQLiteOnly, NotSQLite, Nowhere };
+// Which servers take a filter: its rows are the memory filter's there. Texts: SQLite, and
+// PostgreSQL where it has ICU.
+enum Where { Everywhere, Texts, NotSQLite, Nowhere };
 
 QString text(int op, const char* value, bool first = true)
 {
@@ -111,36 +113,40 @@ TEST(PagedFilter, TheServerKeepsTheRowsTheGridFilterKeepsInMemory)
     const plat::FormatSettings saved = plat::formatSettings();
     plat::formatSettings() = plat::FormatSettings::italian();
     const QStringList names = { q("abc"), q("Abc"), q("ábc"), q("ABC"), q("abc "), QString(),
-        q("abcd"), q("xabc"), q("a%c"), q("straße"), q("città"), q("O'Brien") };
-    const QVariant amounts[] = { 3, QVariant(), -2, 3, 0, 7, QVariant(), -2, 10, 3, 1, 5 };
+        q("abcd"), q("xabc"), q("a%c"), q("straße"), q("città"), q("O'Brien"), q("ﬁn"), q("dıs") };
+    const QVariant amounts[]
+        = { 3, QVariant(), -2, 3, 0, 7, QVariant(), -2, 10, 3, 1, 5, 2, QVariant() };
     const QVariant days[] = { QDate(2020, 1, 1), QVariant(), QDate(2020, 1, 2), QDate(2019, 12, 31),
         QDate(2020, 1, 1), QDate(2021, 6, 30), QDate(2020, 1, 1), QVariant(), QDate(2000, 2, 29),
-        QDate(2020, 1, 3), QDate(2019, 1, 1), QDate(2020, 1, 1) };
+        QDate(2020, 1, 3), QDate(2019, 1, 1), QDate(2020, 1, 1), QDate(2020, 1, 1), QVariant() };
     const QVariant flags[] = { true, false, QVariant(), true, false, true, QVariant(), false, true,
-        true, false, true };
+        true, false, true, false, true };
     const QDate newYear(2020, 1, 1);
     struct Case {
         QString filter;
         Where where;
     };
     const Case cases[] = {
-        { text(1, "abc"), SQLiteOnly },
-        { text(1, "città"), SQLiteOnly },
-        { text(1, "CITTÀ"), SQLiteOnly },
-        { text(1, "strasse"), SQLiteOnly },
-        { text(1, "o'brien"), SQLiteOnly },
-        { text(2, "abc"), SQLiteOnly },
-        { text(3, "ab"), SQLiteOnly },
-        { text(4, "c"), SQLiteOnly },
-        { text(5, "bc"), SQLiteOnly },
-        { text(6, "bc"), SQLiteOnly },
-        { text(5, "%"), SQLiteOnly },
-        { text(5, "a_c"), SQLiteOnly },
+        { text(1, "abc"), Texts },
+        { text(1, "città"), Texts },
+        { text(1, "CITTÀ"), Texts },
+        { text(1, "strasse"), Texts },
+        { text(1, "straße"), Texts },
+        { text(1, "fin"), Texts },
+        { text(1, "dis"), Texts },
+        { text(1, "o'brien"), Texts },
+        { text(2, "abc"), Texts },
+        { text(3, "ab"), Texts },
+        { text(4, "c"), Texts },
+        { text(5, "bc"), Texts },
+        { text(6, "bc"), Texts },
+        { text(5, "%"), Texts },
+        { text(5, "a_c"), Texts },
         // "= 'AB*'" is a partial compare in memory: read whole everywhere.
         { q("(Upper([NAME]) = 'AB*')"), Nowhere },
         { text(7, ""), Everywhere },
         { text(8, ""), Everywhere },
-        { text(3, "a") + q(" OR ") + text(5, "ss", false), SQLiteOnly },
+        { text(3, "a") + q(" OR ") + text(5, "ss", false), Texts },
         { number(1, "3"), Everywhere },
         { number(2, "0"), Everywhere },
         { number(3, "3"), Everywhere },
@@ -200,6 +206,12 @@ TEST(PagedFilter, TheServerKeepsTheRowsTheGridFilterKeepsInMemory)
         t.setBlockRows(4);
         t.Open();
         const bool sqlite = c.driver().kind == plat::DriverKind::SQLite;
+        const bool texts = sqlite
+            || (c.driver().kind == plat::DriverKind::PostgreSQL
+                && c.ExecSQLScalar(
+                        q("SELECT COUNT(*) FROM pg_collation WHERE collname = 'und-x-icu'"))
+                        .toInt()
+                    > 0);
         for (const Case& cs : cases) {
             SCOPED_TRACE(cs.filter.toStdString());
             memory.setFilter(cs.filter);
@@ -207,7 +219,7 @@ TEST(PagedFilter, TheServerKeepsTheRowsTheGridFilterKeepsInMemory)
             const QList<int> expected = ids(memory);
             memory.setFiltered(false);
             const auto server = gridfilter::ServerCondition(cs.filter, t);
-            const bool taken = cs.where == Everywhere || (cs.where == SQLiteOnly && sqlite)
+            const bool taken = cs.where == Everywhere || (cs.where == Texts && texts)
                 || (cs.where == NotSQLite && !sqlite);
             EXPECT_EQ(server.has_value(), taken);
             if (!server)

@@ -171,7 +171,6 @@ TEST_F(PagedCommands, EveryCommandWorksOnEveryRowOfATableBiggerThanTheWindow)
         ImportHost host;
         if (!prepare(host, sv, dir, q("COMANDI"), kRows))
             continue;
-        const bool sqlite = !sv.server;
         Ui ui({}, registerGridDialogs);
         TExploreTable_Dlg d;
         d.ImportManager = &host.manager();
@@ -245,9 +244,8 @@ TEST_F(PagedCommands, EveryCommandWorksOnEveryRowOfATableBiggerThanTheWindow)
         EXPECT_EQ(t->count(), kRows);
         EXPECT_TRUE(t->where().isEmpty());
 
-        // The column filter on NOME, "Contiene:" "me 29": on SQLite the server keeps the rows;
-        // elsewhere its case mapping is not the memory filter's, so the table is read whole
-        // and filtered in memory.
+        // The column filter on NOME, "Contiene:" "me 29": the server keeps the rows (SQLite
+        // with the memory filter's own functions, PostgreSQL with ICU's case mapping).
         grid.setCurrentIndex(grid.model()->index(0, 1));
         drive<TFiltroGridDlg>([](TFiltroGridDlg* dlg) {
             EXPECT_EQ(dlg->LCampi->currentText(), q("NOME"));
@@ -257,24 +255,30 @@ TEST_F(PagedCommands, EveryCommandWorksOnEveryRowOfATableBiggerThanTheWindow)
         });
         grid.MenuProcess(10);
         const QList<int> named = { 29, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299 };
-        if (sqlite) {
-            ASSERT_EQ(d.Paged(), t);
-            EXPECT_EQ(pagedIds(*t), named);
-            grid.MenuProcess(12);
-            EXPECT_EQ(t->count(), kRows);
-        } else {
-            EXPECT_EQ(d.Paged(), nullptr);
-            ASSERT_EQ(grid.dataSet(), &d.Table());
-            QList<int> got;
-            for (d.Table().First(); !d.Table().Eof(); d.Table().Next())
-                got << d.Table().FieldByName(q("ID"))->AsInteger();
-            EXPECT_EQ(got, named);
-            grid.MenuProcess(12);
-            EXPECT_EQ(d.Table().RecordCount(), kRows);
-        }
+        ASSERT_EQ(d.Paged(), t);
+        EXPECT_EQ(pagedIds(*t), named);
+        grid.MenuProcess(12);
+        EXPECT_EQ(t->count(), kRows);
 
-        // The duplicate finder needs every row in memory: on SQLite the table is read whole
-        // first, the kept edit in it; the finder lists its fields.
+        // "Uguale a:" "nome 29*" is the memory filter's partial compare, which no server is
+        // given: the table is read whole (the kept edit in it) and filtered in memory.
+        drive<TFiltroGridDlg>([](TFiltroGridDlg* dlg) {
+            dlg->ComboBox1->setCurrentIndex(1);
+            dlg->Edit1->clear();
+            QTest::keyClicks(dlg->Edit1, q("nome 29*"));
+            QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+        });
+        grid.MenuProcess(10);
+        EXPECT_EQ(d.Paged(), nullptr);
+        ASSERT_EQ(grid.dataSet(), &d.Table());
+        QList<int> got;
+        for (d.Table().First(); !d.Table().Eof(); d.Table().Next())
+            got << d.Table().FieldByName(q("ID"))->AsInteger();
+        EXPECT_EQ(got, named);
+        grid.MenuProcess(12);
+        EXPECT_EQ(d.Table().RecordCount(), kRows);
+
+        // The duplicate finder on the table read whole: its fields, every row, the kept edit.
         drive<TAnalisiDuplicati_dg>([](TAnalisiDuplicati_dg* dlg) {
             EXPECT_EQ(dlg->ListBox1->count(), 3);
             dlg->reject();

@@ -8,6 +8,7 @@
 #include "platform/db/PagedTable.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/DateTimeUtils.h"
+#include "platform/rtl/Error.h"
 
 #include <QRegularExpression>
 #include <vector>
@@ -243,22 +244,67 @@ private:
     bool text(QString& out, const plat::Field& f, const QString& column, bool upper, bool like,
         const QString& op, const Token& value)
     {
-        // Only SQLite, with the memory filter's own functions, compares texts alike.
-        if (m_kind != DriverKind::SQLite || value.kind != Tok::Text || fixedText(f.DataType())
-            || !m_table.useFilterFunctions())
+        if (value.kind != Tok::Text || fixedText(f.DataType()))
             return false;
         // "= 'AB*'" is the memory filter's partial compare (a start of the text).
         if (!like && value.text.endsWith(u'*'))
             return false;
-        const QString left = upper ? QStringLiteral("upper(") + column + u')' : column;
-        if (like) {
-            out = u'(' + left + QStringLiteral(" LIKE ") + param(value.text) + u')';
+        if (m_kind == DriverKind::SQLite) {
+            // The memory filter's own functions on the connection.
+            if (!m_table.useFilterFunctions())
+                return false;
+            const QString left = upper ? QStringLiteral("upper(") + column + u')' : column;
+            if (like) {
+                out = u'(' + left + QStringLiteral(" LIKE ") + param(value.text) + u')';
+                return true;
+            }
+            // The column's own collation (NOCASE, RTRIM) must not decide: memory compares
+            // codes.
+            out = u'(' + left + QStringLiteral(" COLLATE BINARY ") + op + u' ' + param(value.text)
+                + u')';
             return true;
         }
-        // The column's own collation (NOCASE, RTRIM) must not decide: memory compares codes.
-        out = u'(' + left + QStringLiteral(" COLLATE BINARY ") + op + u' ' + param(value.text)
-            + u')';
-        return true;
+        if (m_kind == DriverKind::PostgreSQL) {
+            // Upper as Unicode's full case mapping, as Qt's (ICU's root locale: "ß" to "SS"),
+            // where the server has ICU; compared by code ("C"), LIKE without an escape
+            // character, as the memory filter's.
+            if (upper && !icuCollation())
+                return false;
+            const QString left = upper
+                ? QStringLiteral("upper(") + column + QStringLiteral(" COLLATE \"und-x-icu\")")
+                : column;
+            const QString right
+                = QStringLiteral("CAST(") + param(value.text) + QStringLiteral(" AS TEXT)");
+            if (like) {
+                out = QStringLiteral("((") + left + QStringLiteral(") COLLATE \"C\" LIKE ") + right
+                    + QStringLiteral(" ESCAPE '')");
+                return true;
+            }
+            out = QStringLiteral("((") + left + QStringLiteral(") COLLATE \"C\" ") + op + u' '
+                + right + u')';
+            return true;
+        }
+        return false;
+    }
+
+    // PostgreSQL's ICU root collation exists (a server built with ICU).
+    bool icuCollation()
+    {
+        if (!m_icu) {
+            m_icu = false;
+            if (!m_table.busy()) {
+                try {
+                    m_icu = m_table.connection()
+                                .ExecSQLScalar(QStringLiteral("SELECT COUNT(*) FROM pg_collation "
+                                                              "WHERE collname = 'und-x-icu'"))
+                                .toInt()
+                        > 0;
+                } catch (const plat::DatabaseError&) {
+                    m_icu = false;
+                }
+            }
+        }
+        return *m_icu;
     }
 
     bool number(QString& out, const QString& column, bool upper, bool like, const QString& op,
@@ -332,6 +378,7 @@ private:
     plat::PagedTable& m_table;
     DriverKind m_kind;
     QVariantMap m_params;
+    std::optional<bool> m_icu;
 };
 
 } // namespace
