@@ -936,6 +936,8 @@ void TDBGridImport::exportPagedJson(plat::PagedTable& table)
                 plat::MemTable* rows = walk.next();
                 if (rows)
                     done += rows->RecordCount();
+                else
+                    task.reset(); // the rows are read: the file's writing shows its own
                 return rows;
             },
             total, file, dlg.indented(), &checked, &label, &value);
