@@ -122,10 +122,13 @@ using NextBlock = std::function<plat::DataSet*()>;
 using MembersOf = std::function<std::vector<Member>(plat::DataSet&)>;
 
 // The record loop: the text of the file, each line followed by CR LF (the values escape
-// their own line breaks).
-QString buildJsonText(TImportManager& pm, const NextBlock& next, const MembersOf& membersOf,
+// their own line breaks), in pieces: one per block of rows, the opening bracket before the
+// first and the closing one after the last. A piece per block keeps each one small, so that
+// no append copies the text of a whole table.
+QStringList buildJsonText(TImportManager& pm, const NextBlock& next, const MembersOf& membersOf,
     int total, Shape shape, bool formatting, const QString& progress)
 {
+    QStringList pieces;
     const QString nl = formatting ? QStringLiteral("\r\n") : QString();
     const QString ind = formatting ? QStringLiteral("  ") : QString();
     const QString base = shape == Shape::TableObject ? ind + ind : ind;
@@ -161,6 +164,8 @@ QString buildJsonText(TImportManager& pm, const NextBlock& next, const MembersOf
                         + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral(" di "))
                         + QString::number(total));
             }
+            pieces << text;
+            text = QString();
         }
     } catch (...) {
         pulse.finish(0);
@@ -172,7 +177,8 @@ QString buildJsonText(TImportManager& pm, const NextBlock& next, const MembersOf
                                          : QStringLiteral("]"));
     text += QStringLiteral("\r\n");
     pulse.finish(0);
-    return text;
+    pieces << text;
+    return pieces;
 }
 
 // The record loop over one dataset's records.
@@ -190,6 +196,7 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
         },
         [&members](plat::DataSet&) { return members; }, ds.RecordCount(), shape, formatting,
         progress)
+        .join(QString())
         .toUtf8();
 }
 
@@ -201,6 +208,18 @@ void writeJson(const QString& fileName, const QByteArray& bytes, bool bom)
             if (bom)
                 out.write("\xEF\xBB\xBF", 3);
             out.write(bytes);
+        },
+        QStringLiteral("JSON file"));
+}
+
+// The pieces of the text encoded one after the other as they are written.
+void writeJsonPieces(const QString& fileName, const QStringList& pieces)
+{
+    plat::saveFileAtomically(
+        fileName,
+        [&](QIODevice& out) {
+            for (const QString& piece : pieces)
+                out.write(piece.toUtf8());
         },
         QStringLiteral("JSON file"));
 }
@@ -304,7 +323,7 @@ void ProjectSession::ExportBlocksToJSONArray(const std::function<plat::DataSet*(
     int total, const QString& fileName, bool formatting, const std::vector<bool>* checked,
     const ChoiceList* labelCombo, const ChoiceList* valueCombo)
 {
-    const QString text = buildJsonText(
+    const QStringList pieces = buildJsonText(
         manager(), nextBlock,
         [&](plat::DataSet& ds) { return arrayMembers(ds, checked, labelCombo, valueCombo); }, total,
         Shape::Array, formatting, plat::txt("IDS_IM21", "Elaborazione"));
@@ -316,7 +335,7 @@ void ProjectSession::ExportBlocksToJSONArray(const std::function<plat::DataSet*(
         manager().LabelInfo->setText(saving);
     std::atomic<bool> cancel { false };
     plat::LongTask::runBeside(
-        saving, cancel, [&text, &fileName] { writeJson(fileName, text.toUtf8(), false); });
+        saving, cancel, [&pieces, &fileName] { writeJsonPieces(fileName, pieces); });
     if (manager().LabelInfo)
         manager().LabelInfo->setText(
             plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
