@@ -5,6 +5,7 @@
 // whose rows would differ there (texts on MariaDB and Firebird, and on a PostgreSQL without
 // ICU; days and Booleans on SQLite).
 
+#include "PagedServers.h"
 #include "common/TestSupport.h"
 #include "grid/core/GridServerFilter.h"
 #include "grid/core/TFiltroGridCore.h"
@@ -19,7 +20,6 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace pagedfiltertest {
 
@@ -27,50 +27,10 @@ namespace {
 
 using testsupport::q;
 
-struct Server {
-    const char* name;
-    const char* driver;
-    const char* server; // null: SQLite
-};
-
-const Server kServers[] = {
-    { "SQLite", "SQLite", nullptr },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MySQL", "MARIADB" },
-    { "Firebird", "FB", "FB" },
-};
-
-bool openOn(plat::Connection& c, const Server& sv, const QTemporaryDir& dir)
-{
-    c.setDriverName(QString::fromLatin1(sv.driver));
-    if (!sv.server) {
-        c.setParamValue(q("Database"), dir.filePath(q("cases.sqlite")));
-    } else {
-        const auto s = testsupport::serverSettings(QString::fromLatin1(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
-            return false;
-        }
-        c.setParamValue(q("Server"), s->host);
-        c.setParamValue(q("Port"), QString::number(s->port));
-        c.setParamValue(q("Database"), s->database);
-        c.setParamValue(q("User_Name"), s->user);
-        c.setParamValue(q("Password"), s->password);
-        if (QLatin1String(sv.driver) == QLatin1String("FB"))
-            c.setParamValue(q("CharacterSet"), q("UTF8"));
-    }
-    c.Open();
-    return true;
-}
-
-void commit(plat::Connection& c)
-{
-    if (c.InTransaction())
-        c.Commit();
-}
+using pagedservers::commit;
+using pagedservers::kServers;
+using pagedservers::openOn;
+using pagedservers::Server;
 
 QList<int> ids(plat::DataSet& ds)
 {
@@ -178,13 +138,7 @@ TEST(PagedFilter, TheServerKeepsTheRowsTheGridFilterKeepsInMemory)
         if (!openOn(c, sv, dir))
             continue;
         const bool maria = QLatin1String(sv.driver) == QLatin1String("MySQL");
-        try {
-            c.ExecSQL(q("DROP TABLE paged_filter"));
-            commit(c);
-        } catch (const plat::DatabaseError&) {
-            if (c.InTransaction())
-                c.Rollback();
-        }
+        pagedservers::dropTable(c, q("paged_filter"));
         c.ExecSQL(q("CREATE TABLE paged_filter (ID INTEGER NOT NULL PRIMARY KEY, NAME "
                     "VARCHAR(20), AMOUNT INTEGER, GIORNO DATE, FLAG BOOLEAN)")
             + (maria ? q(" DEFAULT CHARSET=utf8mb4") : QString()));
