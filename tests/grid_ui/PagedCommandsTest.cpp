@@ -313,7 +313,7 @@ TEST_F(PagedCommands, TheCommandsThatNeedTheRowsInMemoryReadTheTableWholeFirst)
         if (!prepare(host, sv, dir, q("INTERA"), kRows))
             continue;
         Ui ui({}, registerGridDialogs);
-        for (int tag : { 7, 11, 16, 17, 18, -16 }) {
+        for (int tag : { 7, 11, 16, 17, 18, -16, -10 }) {
             SCOPED_TRACE(tag);
             TExploreTable_Dlg d;
             d.ImportManager = &host.manager();
@@ -341,13 +341,30 @@ TEST_F(PagedCommands, TheCommandsThatNeedTheRowsInMemoryReadTheTableWholeFirst)
             });
             auto closeModal = [&closer] { closer.start(); };
             if (tag < 0) {
-                // Cancelled while the table is read: still paged, and no form.
+                // Cancelled while the table is read: still paged, and no form; a filter the
+                // server is not given ("Uguale a:" "nome 29*", a partial compare) is left as
+                // it was, none.
                 const plat::LongTask::Factory kept = plat::LongTask::factory();
                 plat::LongTask::factory()
                     = [](const QString&) { return std::make_unique<CancellingTask>(); };
-                closeModal();
+                if (tag == -10) {
+                    grid.setCurrentIndex(grid.model()->index(0, 1));
+                    drive<TFiltroGridDlg>([](TFiltroGridDlg* dlg) {
+                        dlg->ComboBox1->setCurrentIndex(1);
+                        dlg->Edit1->clear();
+                        QTest::keyClicks(dlg->Edit1, q("nome 29*"));
+                        QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+                    });
+                } else {
+                    closeModal();
+                }
                 grid.MenuProcess(-tag);
                 plat::LongTask::factory() = kept;
+                if (tag == -10) {
+                    EXPECT_TRUE(grid.core().MapRegole.empty());
+                    EXPECT_FALSE(grid.core().fieldsDataSet()->Filtered());
+                    EXPECT_TRUE(t->where().isEmpty());
+                }
                 EXPECT_FALSE(opened);
                 EXPECT_EQ(d.Paged(), t);
                 EXPECT_EQ(grid.pagedTable(), t);

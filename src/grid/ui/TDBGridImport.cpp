@@ -656,6 +656,26 @@ bool TDBGridImport::filterOpen() const
     return fields && fields->Active();
 }
 
+void TDBGridImport::runFilterDialog(TFiltroGridDlg& dlg)
+{
+    if (!pagedTable()) {
+        dlg.exec();
+        return;
+    }
+    // A paged table: the dialog writes the filter of its fields, which then goes to the
+    // server or to the table read whole; a read the user cancels leaves the filter as it was.
+    plat::DataSet* fields = m_core.fieldsDataSet();
+    const std::map<int, tRegola> rules = m_core.MapRegole;
+    const QString text = fields->Filter();
+    const bool on = fields->Filtered();
+    if (dlg.exec() != QDialog::Accepted || m_core.ApplyPagedFilter())
+        return;
+    m_core.MapRegole = rules;
+    fields->setFiltered(false);
+    fields->setFilter(text);
+    fields->setFiltered(on);
+}
+
 void TDBGridImport::Filtro(plat::Field* field)
 {
     if (!filterOpen())
@@ -663,8 +683,7 @@ void TDBGridImport::Filtro(plat::Field* field)
     TFiltroGridDlg dlg(this, QApplication::activeWindow());
     if (field)
         dlg.core().CurrentField = field;
-    if (dlg.exec() == QDialog::Accepted && pagedTable())
-        m_core.ApplyPagedFilter();
+    runFilterDialog(dlg);
     viewport()->update();
 }
 
@@ -677,8 +696,7 @@ void TDBGridImport::FiltroVal()
     if (f)
         dlg.core().CurrentField = f;
     dlg.core().InitialValue = fieldText(f ? f : SelectedField());
-    if (dlg.exec() == QDialog::Accepted && pagedTable())
-        m_core.ApplyPagedFilter();
+    runFilterDialog(dlg);
     viewport()->update();
 }
 

@@ -22,6 +22,7 @@
 
 class QMenu;
 class TCompleta_DLG;
+class TFiltroGridDlg;
 struct CsvExportOptions;
 
 namespace plat {
@@ -142,6 +143,8 @@ private:
     bool readWholeFirst();
     // The filter dialogs have fields to offer (the dataset's or the paged table's).
     bool filterOpen() const;
+    // Shows the automatic filter dialog; over a paged table, hands the filter it wrote on.
+    void runFilterDialog(TFiltroGridDlg& dlg);
     // The CSV export's file, options and opening of the written file, around write.
     void exportCsv(const QStringList& fieldNames, const QString& fileName,
         const std::function<void(const QString&, const CsvExportOptions&)>& write);
