@@ -120,6 +120,15 @@ TEST(PagedExport, TheExportsWriteEveryRowWithTheKeptEditsOnEachServer)
         // A null number is written as 0, as for a table in memory.
         EXPECT_EQ(member(rows.at(6), q("QUOTA")).toInt(-1), 0);
         EXPECT_LE(t.cachedRows(), t.windowRows());
+
+        // Filtered on the server, an export writes the rows the filter keeps, as a filtered
+        // table in memory does.
+        t.setWhere(q("QUOTA = 1"));
+        GridExports::ExportClientDataSet(t, cdc);
+        plat::MemTable kept;
+        kept.LoadFromFile(cdc, plat::MemTable::StorageFormat::sfBinary);
+        EXPECT_EQ(kept.RecordCount(), (kRows + 6) / 7);
+        t.setWhere(QString());
         pagedservers::dropTable(c, q("paged_export"));
     }
 }
