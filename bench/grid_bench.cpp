@@ -27,6 +27,8 @@
 //   grid_bench [rows] [sqlite sizes, comma separated] [paged: only the paged part]
 #include "BenchSupport.h"
 
+#include "grid/core/GridExports.h"
+#include "grid/core/GridServerFilter.h"
 #include "grid/core/TCompletaCore.h"
 #include "grid/ui/TDBGridImport.h"
 #include "platform/db/Abort.h"
@@ -42,11 +44,13 @@
 #include "platform/rtl/Error.h"
 #include "platform/ui/LongTask.h"
 #include "platform/widgets/QtUi.h"
+#include "project/core/TImportManager.h"
 #include "query/core/TQueryManagerQV.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -481,6 +485,79 @@ void databaseTables(QTextStream& out, const QList<int>& sizes)
         pg->Commit();
 }
 
+// The grid's commands over every row of a table shown a block at a time: the grid's own filter
+// run by the server and the three exports that walk the table, each with its time and the
+// longest stall of the event loop.
+void pagedCommands(QTextStream& out, TDBGridImport& grid, plat::PagedTable& t, PaintSpy& spy,
+    Watchdog& dog, QElapsedTimer& clock)
+{
+    const QString filter = QStringLiteral("(Upper([NAME]) = 'NAME 7')");
+    clock.restart();
+    dog.start();
+    const auto server = gridfilter::ServerCondition(filter, t);
+    if (server) {
+        t.setWhere(server->condition, server->params);
+        grid.pagedReset();
+        spy.arm(clock);
+        grid.viewport()->update();
+        waitForPaint(spy);
+        const double stall = dog.stopMs();
+        out << "  grid filter " << filter << " (by the server): first painted result " << spy.ms()
+            << " ms; longest stall " << stall << " ms; " << t.count() << " rows\n";
+        t.setWhere(QString());
+        grid.pagedReset();
+    } else {
+        dog.stopMs();
+        out << "  grid filter " << filter << ": not run by this server (read whole instead)\n";
+    }
+    out.flush();
+
+    QTemporaryDir dir;
+    const struct {
+        const char* label;
+        const char* file;
+    } files[] = { { "client dataset", "export.cdc" }, { "memory table (XML)", "export.xml" } };
+    for (const auto& f : files) {
+        clock.restart();
+        dog.start();
+        const QString name = dir.filePath(QString::fromLatin1(f.file));
+        if (QLatin1String(f.file).endsWith(QLatin1String(".cdc")))
+            GridExports::ExportClientDataSet(t, name);
+        else
+            GridExports::ExportBinary(t, name);
+        const double stall = dog.stopMs();
+        out << "  export to " << f.label << ": " << clock.nsecsElapsed() / 1e6
+            << " ms; longest stall " << stall << " ms; " << QFileInfo(name).size() / 1048576
+            << " MiB\n";
+        out.flush();
+    }
+    // The JSON export as the grid runs it: the rows a block at a time, the window live between.
+    TImportManager project;
+    const QString json = dir.filePath(QStringLiteral("export.json"));
+    clock.restart();
+    dog.start();
+    {
+        const int total = t.count();
+        std::unique_ptr<plat::LongTask> task = plat::LongTask::open(QStringLiteral("JSON"));
+        plat::PagedTable::Walk walk(t);
+        qint64 done = 0;
+        project.ExportBlocksToJSONArray(
+            [&]() -> plat::DataSet* {
+                if (task)
+                    task->progress(done, total);
+                plat::MemTable* rows = walk.next();
+                if (rows)
+                    done += rows->RecordCount();
+                return rows;
+            },
+            total, json, false);
+    }
+    const double stall = dog.stopMs();
+    out << "  export to JSON: " << clock.nsecsElapsed() / 1e6 << " ms; longest stall " << stall
+        << " ms; " << QFileInfo(json).size() / 1048576 << " MiB\n";
+    out.flush();
+}
+
 // A table shown in the grid a block at a time: open, count, last row, sort and filter.
 void pagedOpenSort(QTextStream& out, plat::Connection& c, const QString& label,
     const QString& table, const QString& sqliteFile)
@@ -563,6 +640,14 @@ void pagedOpenSort(QTextStream& out, plat::Connection& c, const QString& label,
         << " ms; longest stall " << stall << " ms; " << t.count() << " rows\n";
     out << "  peak memory " << peakMiB() << " MiB (before the open " << before
         << " MiB); rows in memory at the end " << t.cachedRows() << "\n";
+    out.flush();
+    t.setWhere(QString());
+    grid.pagedReset();
+    resetPeak();
+    const double beforeCommands = residentNowMiB();
+    pagedCommands(out, grid, t, spy, dog, clock);
+    out << "  peak memory of the commands " << peakMiB() << " MiB (before them " << beforeCommands
+        << " MiB)\n";
     out.flush();
     grid.setPagedTable(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/widgets/RadioGroup.h"
 #include "project/core/TImportManager.h"
@@ -159,6 +160,36 @@ TEST(GridTools, DuplicatesAreDeletedOnlyAfterTheCountIsConfirmed)
         EXPECT_EQ(
             QString::fromUtf8(f.readAll()), QString::fromUtf8("UPDATE T SET N = 'città';\r\n"));
     }
+}
+
+// A LongTask whose Cancel is pressed at once.
+struct CancelledTask : plat::LongTask {
+    bool progress(qint64, qint64) override { return false; }
+};
+
+// A search cancelled in the progress window (a long walk shows one) finds nothing, asks
+// nothing and deletes nothing; "Avvia" starts again.
+TEST(GridTools, ASearchCancelledInItsProgressWindowFindsAndDeletesNothing)
+{
+    ToolsFixture fx;
+    TAnalisiDuplicati_dg dlg(nullptr, nullptr, fx.t);
+    dlg.show();
+    dlg.ListBox1->item(1)->setSelected(true);
+    dlg.EliminaDuplicati->setChecked(true);
+    const plat::LongTask::Factory kept = plat::LongTask::factory();
+    plat::LongTask::factory() = [](const QString&) { return std::make_unique<CancelledTask>(); };
+    QTest::mouseClick(dlg.Avvia, Qt::LeftButton);
+    plat::LongTask::factory() = kept;
+    EXPECT_TRUE(fx.ui->questions().empty());
+    EXPECT_EQ(fx.t.RecordCount(), 4);
+    EXPECT_EQ(dlg.core().DuplicatesTable(), nullptr);
+    EXPECT_TRUE(dlg.MemoLog->toPlainText().isEmpty());
+    EXPECT_TRUE(dlg.Avvia->isEnabled());
+    // Without the cancel, the same search finds the duplicate.
+    fx.ui->answerConfirm(plat::Ui::Answer::No);
+    QTest::mouseClick(dlg.Avvia, Qt::LeftButton);
+    ASSERT_NE(dlg.core().DuplicatesTable(), nullptr);
+    EXPECT_EQ(dlg.core().DuplicateCount(), 1);
 }
 
 TEST(GridTools, PerRecordScriptHidesTheSearchOptions)

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -221,6 +222,56 @@ void GridExports::ExportBinary(plat::DataSet& dataSet, const QString& fileName)
         return;
     }
     copyOf(dataSet)->SaveToFile(fileName, plat::MemTable::StorageFormat::sfAuto);
+}
+
+namespace {
+
+// Every row of table in one memory table of its fields, read block after block apart from the
+// view's rows; a long read shows its progress and may be cancelled (plat::Abort).
+std::unique_ptr<plat::MemTable> wholeTable(plat::PagedTable& table, const QString& fileName)
+{
+    auto all = std::make_unique<plat::MemTable>();
+    all->FieldDefs() = table.fieldDefs();
+    all->CreateDataSet();
+    const qint64 total = table.count();
+    std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
+        ? plat::LongTask::open(plat::txt("GridExports_Writing", "Esportazione in %1").arg(fileName))
+        : nullptr;
+    if (task && !task->progress(0, total))
+        throw plat::Abort();
+    plat::PagedTable::Walk walk(table);
+    qint64 done = 0;
+    while (plat::MemTable* rows = walk.next()) {
+        all->CopyDataSet(*rows, plat::coRestart | plat::coAppend);
+        done += rows->RecordCount();
+        if (task && !task->progress(done, total))
+            throw plat::Abort();
+    }
+    all->First();
+    return all;
+}
+
+// Writes the table to fileName on a worker (the window stays live meanwhile).
+void saveBeside(
+    plat::MemTable& table, const QString& fileName, plat::MemTable::StorageFormat format)
+{
+    std::atomic<bool> cancel { false };
+    plat::LongTask::runBeside(plat::txt("GridExports_Writing", "Esportazione in %1").arg(fileName),
+        cancel, [&table, &fileName, format] { table.SaveToFile(fileName, format); });
+}
+
+} // namespace
+
+void GridExports::ExportClientDataSet(plat::PagedTable& table, const QString& fileName)
+{
+    const std::unique_ptr<plat::MemTable> all = wholeTable(table, fileName);
+    saveBeside(*all, fileName, plat::MemTable::StorageFormat::sfBinary);
+}
+
+void GridExports::ExportBinary(plat::PagedTable& table, const QString& fileName)
+{
+    const std::unique_ptr<plat::MemTable> all = wholeTable(table, fileName);
+    saveBeside(*all, fileName, plat::MemTable::StorageFormat::sfAuto);
 }
 
 void GridExports::CopyClientDataSet(plat::DataSet& source, plat::DataSet& target)

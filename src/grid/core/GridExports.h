@@ -39,6 +39,12 @@ public:
         plat::PagedTable& table, const QString& fileName, const CsvExportOptions& options = {});
     static void ExportClientDataSet(plat::DataSet& dataSet, const QString& fileName);
     static void ExportBinary(plat::DataSet& dataSet, const QString& fileName);
+    // Every row of a table browsed a block at a time, the edits kept in place of the
+    // server's values: the file the dataset's export writes. The rows are read block after
+    // block with progress and Cancel (plat::Abort, nothing written) and the file is written
+    // on a worker while the window stays live.
+    static void ExportClientDataSet(plat::PagedTable& table, const QString& fileName);
+    static void ExportBinary(plat::PagedTable& table, const QString& fileName);
     // Appends every record of source to target, field values by position (nulls skipped).
     static void CopyClientDataSet(plat::DataSet& source, plat::DataSet& target);
     // The text without its double quotes.

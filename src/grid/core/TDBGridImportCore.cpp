@@ -1,6 +1,7 @@
 #include "grid/core/TDBGridImportCore.h"
 
 #include "grid/core/GridAlerts.h"
+#include "grid/core/GridServerFilter.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/PagedTable.h"
@@ -536,6 +537,17 @@ void TDBGridImportCore::GoToRecord() const
 
 void TDBGridImportCore::CancelFilter()
 {
+    if (m_paged) {
+        MapRegole.clear();
+        if (plat::DataSet* fields = m_paged->structure())
+            fields->setFiltered(false);
+        if (m_paged->Active() && !m_paged->where().isEmpty()) {
+            m_paged->setWhere(QString());
+            if (OnPagedReset)
+                OnPagedReset();
+        }
+        return;
+    }
     MapRegole.clear();
     if (m_dataSet)
         m_dataSet->setFiltered(false);
@@ -612,6 +624,7 @@ std::vector<GridMenuItem> TDBGridImportCore::CommandMenuItems() const
     };
     const bool open = isOpen();
     const bool filtered = open && m_dataSet->Filtered();
+    const bool pagedFiltered = m_paged && m_paged->Active() && !m_paged->where().isEmpty();
     std::vector<GridMenuItem> items;
     int tag = 0;
     for (const Def& d : defs) {
@@ -631,14 +644,53 @@ std::vector<GridMenuItem> TDBGridImportCore::CommandMenuItems() const
         for (GridMenuItem& item : items)
             item.enabled
                 = active && pagedCommand(item.tag) && !(item.tag == 14 && DisableAlerColor);
+        items[12].enabled = pagedFiltered;
     }
     return items;
 }
 
 bool TDBGridImportCore::pagedCommand(int tag)
 {
-    // Optimized view, CSV export, record count, go to record; column fill, alert colours.
-    return tag == 0 || tag == 2 || tag == 6 || tag == 8 || tag == 13 || tag == 14;
+    // Every command: the filters run on the server or over the table read whole, the exports
+    // and the count walk every row, the column fill is kept as a rule over the rows, the alert
+    // colours read the painted rows, and the commands that need the rows in memory read the
+    // table whole first.
+    return tag >= 0;
+}
+
+plat::DataSet* TDBGridImportCore::fieldsDataSet() const
+{
+    if (m_paged)
+        return m_paged->Active() ? m_paged->structure() : nullptr;
+    return m_dataSet;
+}
+
+bool TDBGridImportCore::ApplyPagedFilter()
+{
+    if (!m_paged || !m_paged->Active())
+        return true;
+    plat::DataSet* fields = m_paged->structure();
+    const QString text = fields && fields->Filtered() ? fields->Filter() : QString();
+    if (text.trimmed().isEmpty()) {
+        if (!m_paged->where().isEmpty()) {
+            m_paged->setWhere(QString());
+            if (OnPagedReset)
+                OnPagedReset();
+        }
+        return true;
+    }
+    if (const auto server = gridfilter::ServerCondition(text, *m_paged)) {
+        m_paged->setWhere(server->condition, server->params);
+        if (OnPagedReset)
+            OnPagedReset();
+        return true;
+    }
+    // The server would keep other rows: the table read whole, filtered in memory.
+    if (!OnPagedReadWhole || !OnPagedReadWhole() || !m_dataSet)
+        return false;
+    m_dataSet->setFilter(text);
+    m_dataSet->setFiltered(true);
+    return true;
 }
 
 std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
@@ -653,8 +705,12 @@ std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
         { 4, menuText("IDS_DBG13", "Evidenzia con colore", "Evidenzia con colore"), open, true },
         { 5, menuText("IDS_DBG18", "Analisi dati..", "Analisi dati"), open, true },
     };
-    if (m_paged)
+    if (m_paged) {
+        // Every command as in the command menu.
+        const bool active = m_paged->Active();
         for (GridMenuItem& item : items)
-            item.enabled = m_paged->Active() && (item.tag == 0 || item.tag == 4);
+            item.enabled = active;
+        items[3].enabled = active && !m_paged->where().isEmpty();
+    }
     return items;
 }

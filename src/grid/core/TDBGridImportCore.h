@@ -75,6 +75,17 @@ public:
     std::function<void(int row)> OnPagedGoTo;
     // Whether the command menu's item tag works on a paged table.
     static bool pagedCommand(int tag);
+    // Reads the paged table whole into a dataset the grid shows from then on (the host's
+    // way, with progress and Cancel); false when the user cancelled or the host offers none:
+    // the table stays paged. For the commands that need every row in memory.
+    std::function<bool()> OnPagedReadWhole;
+    // The dataset whose fields the filter dialogs offer: the grid's dataset, or the paged
+    // table's fields (no rows).
+    plat::DataSet* fieldsDataSet() const;
+    // After the filter dialog wrote the filter of a paged table's fields: the server keeps
+    // its rows where it keeps those the filter keeps in memory, else the table is read whole
+    // (OnPagedReadWhole) and filtered in memory. False when that read was cancelled.
+    bool ApplyPagedFilter();
 
     // ---- Properties and events of the grid ----
     TImporter* Importer = nullptr;

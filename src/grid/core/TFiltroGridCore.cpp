@@ -55,8 +55,9 @@ TFiltroGridCore::TFiltroGridCore(TDBGridImportCore& grid)
 QStringList TFiltroGridCore::FieldNames() const
 {
     QStringList names;
-    if (Grid.isOpen())
-        for (const plat::Field* f : Grid.dataSet()->Fields())
+    const plat::DataSet* ds = Grid.fieldsDataSet();
+    if (ds && ds->Active())
+        for (const plat::Field* f : ds->Fields())
             names << upperAscii(f->FieldName());
     return names;
 }
@@ -114,7 +115,7 @@ int TFiltroGridCore::Open(FilterControls& c)
     const QString working
         = workingName(CurrentField ? upperAscii(CurrentField->FieldName()) : QString());
     const int row = int(names.indexOf(working));
-    CurrentField = row >= 0 ? Grid.dataSet()->FindField(working) : nullptr;
+    CurrentField = row >= 0 ? Grid.fieldsDataSet()->FindField(working) : nullptr;
     ChangeField(row >= 0 ? names.at(row) : QString(), c);
     return row;
 }
@@ -124,8 +125,9 @@ void TFiltroGridCore::ChangeField(const QString& listText, FilterControls& c)
     c.list.clear();
     c.ticked.clear();
     const QString working = workingName(listText);
-    if (Grid.isOpen() && !working.isEmpty())
-        CurrentField = Grid.dataSet()->FindField(working);
+    plat::DataSet* ds = Grid.fieldsDataSet();
+    if (ds && ds->Active() && !working.isEmpty())
+        CurrentField = ds->FindField(working);
     ColumnState.clear();
     bool found = false;
     for (const auto& [key, rule] : Grid.MapRegole)
@@ -317,7 +319,9 @@ QString TFiltroGridCore::literal(int which, const FilterControls& c) const
 QString TFiltroGridCore::Apply(const QString& listText, FilterControls& c, bool& missingOperator)
 {
     missingOperator = false;
-    plat::DataSet* ds = Grid.dataSet();
+    // A table browsed a block at a time: the filter of its fields, which the grid then
+    // hands to the server or to the table read whole.
+    plat::DataSet* ds = Grid.fieldsDataSet();
     if (!ds)
         throw plat::DataSetError(QStringLiteral("Field '%1' not found").arg(listText));
     plat::Field* field = ds->FieldByName(listText);

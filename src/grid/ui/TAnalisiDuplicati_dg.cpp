@@ -2,11 +2,13 @@
 
 #include "grid/core/TAnalisiDuplicatiCore.h"
 #include "grid/ui/TDBGridImport.h"
+#include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Error.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -145,7 +147,14 @@ TAnalisiDuplicati_dg::TAnalisiDuplicati_dg(
     m_core->OnProgress = [this](int done, int total) {
         ProgressBar1->setRange(0, std::max(total, 1));
         ProgressBar1->setValue(done);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // A long walk (a table of a million rows) shows the program's progress window, whose
+        // Cancel stops it.
+        if (m_task) {
+            if (!m_task->progress(done, total))
+                throw plat::Abort();
+        } else {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     };
     connect(Avvia, &QPushButton::clicked, this, &TAnalisiDuplicati_dg::AvviaClick);
     connect(SaveDup, &QPushButton::clicked, this, &TAnalisiDuplicati_dg::SaveDupClick);
@@ -174,7 +183,13 @@ void TAnalisiDuplicati_dg::AvviaClick()
             recordScript();
         else
             search();
+    } catch (const plat::Abort&) {
+        // Cancelled in the progress window: no result, nothing to say.
+        m_task.reset();
+        Avvia->setEnabled(true);
+        ProgressBar1->reset();
     } catch (const plat::Error& e) {
+        m_task.reset();
         Avvia->setEnabled(true);
         ProgressBar1->reset();
         plat::Ui::instance().error(e.message());
@@ -205,7 +220,10 @@ void TAnalisiDuplicati_dg::search()
     m_core->EscludiVuoti = EscludiVuoti->isChecked();
     m_core->CreaScript = CreaScript->isChecked();
     m_core->DupTemplate = MemoDup->toPlainText().split(QLatin1Char('\n'));
+    // The walk alone in the progress window; the questions after it come without it.
+    m_task = plat::LongTask::open(windowTitle());
     const int found = m_core->FindDuplicates();
+    m_task.reset();
     MemoLog->setPlainText(m_core->Log().join(QLatin1Char('\n')));
     MemoScript->setPlainText(m_core->Script().join(QLatin1Char('\n')));
     ProgressBar1->reset();
@@ -231,7 +249,9 @@ void TAnalisiDuplicati_dg::recordScript()
     SaveScript->setEnabled(true);
     MemoScript->clear();
     MemoLog->clear();
+    m_task = plat::LongTask::open(windowTitle());
     m_core->RecordScript(MemoOrigine->toPlainText().split(QLatin1Char('\n')));
+    m_task.reset();
     MemoScript->setPlainText(m_core->Script().join(QLatin1Char('\n')));
     ProgressBar1->reset();
     Avvia->setEnabled(true);

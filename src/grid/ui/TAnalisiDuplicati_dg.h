@@ -23,6 +23,7 @@ class TImporter;
 
 namespace plat {
 class DataSet;
+class LongTask;
 }
 
 class TAnalisiDuplicati_dg : public QDialog {
@@ -65,4 +66,6 @@ private:
     plat::DataSet& m_dataSet;
     TImporter* m_importer;
     std::unique_ptr<TAnalisiDuplicatiCore> m_core;
+    // The progress window of the walk running now (null when none, or without one).
+    std::unique_ptr<plat::LongTask> m_task;
 };

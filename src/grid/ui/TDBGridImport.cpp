@@ -16,12 +16,15 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/PagedTable.h"
 #include "platform/db/PagedTableModel.h"
 #include "platform/rtl/DateTimeUtils.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
+#include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ReadableInk.h"
 #include "project/core/TImportManager.h"
@@ -37,6 +40,9 @@
 #include <algorithm>
 
 namespace {
+
+// Rows from which a paged export shows its progress and can be cancelled.
+constexpr int kLiveExportRows = 50000;
 
 // Room for a value of the field shown whole: a date, a time or a number by the width of its
 // widest display text in this font, a text by its display width in average characters; the
@@ -549,7 +555,7 @@ void TDBGridImport::MenuProcess(int tag)
             m_core.InfoRecordCount();
             break;
         case 7:
-            if (m_core.Importer) {
+            if (m_core.Importer && readWholeFirst()) {
                 try {
                     m_core.Importer->AddColonne(this);
                 } catch (...) {
@@ -612,8 +618,8 @@ void TDBGridImport::MenuProcess1(int tag)
                 QString name = f->FieldName();
                 bool handled = false;
                 m_core.OnOrgFieldCalc(this, name, handled);
-                if (handled)
-                    f = dataSet()->FindField(name);
+                if (handled && m_core.fieldsDataSet())
+                    f = m_core.fieldsDataSet()->FindField(name);
             }
             Filtro(f);
             break;
@@ -636,42 +642,86 @@ void TDBGridImport::MenuProcess1(int tag)
 
 QString TDBGridImport::fieldText(const plat::Field* field) const
 {
+    if (plat::PagedTable* t = pagedTable()) {
+        // The text of the field in the row the user stands on.
+        const int row = currentIndex().row();
+        if (!field || !t->Active() || row < 0)
+            return QString();
+        return t->displayText(row, t->fieldIndex(field->FieldName()));
+    }
     plat::DataSet* ds = dataSet();
     if (!field || !ds || !ds->Active() || ds->IsEmpty())
         return QString();
     return field->AsString();
 }
 
+bool TDBGridImport::readWholeFirst()
+{
+    if (!pagedTable())
+        return m_core.isOpen();
+    // This command needs every row in memory: the table is read whole first (with progress
+    // and Cancel) and shown from memory from then on.
+    return m_core.OnPagedReadWhole && m_core.OnPagedReadWhole() && m_core.isOpen();
+}
+
+bool TDBGridImport::filterOpen() const
+{
+    const plat::DataSet* fields = m_core.fieldsDataSet();
+    return fields && fields->Active();
+}
+
+void TDBGridImport::runFilterDialog(TFiltroGridDlg& dlg)
+{
+    if (!pagedTable()) {
+        dlg.exec();
+        return;
+    }
+    // A paged table: the dialog writes the filter of its fields, which then goes to the
+    // server or to the table read whole; a read the user cancels leaves the filter as it was.
+    plat::DataSet* fields = m_core.fieldsDataSet();
+    const std::map<int, tRegola> rules = m_core.MapRegole;
+    const QString text = fields->Filter();
+    const bool on = fields->Filtered();
+    if (dlg.exec() != QDialog::Accepted || m_core.ApplyPagedFilter())
+        return;
+    m_core.MapRegole = rules;
+    fields->setFiltered(false);
+    fields->setFilter(text);
+    fields->setFiltered(on);
+}
+
 void TDBGridImport::Filtro(plat::Field* field)
 {
-    if (!m_core.isOpen())
+    if (!filterOpen())
         return;
     TFiltroGridDlg dlg(this, QApplication::activeWindow());
     if (field)
         dlg.core().CurrentField = field;
-    dlg.exec();
+    runFilterDialog(dlg);
     viewport()->update();
 }
 
 void TDBGridImport::FiltroVal()
 {
-    if (!m_core.isOpen())
+    if (!filterOpen())
         return;
-    plat::Field* f = dataSet()->FindField(m_core.ValueFilterFieldName());
+    plat::Field* f = m_core.fieldsDataSet()->FindField(m_core.ValueFilterFieldName());
     TFiltroGridDlg dlg(this, QApplication::activeWindow());
     if (f)
         dlg.core().CurrentField = f;
     dlg.core().InitialValue = fieldText(f ? f : SelectedField());
-    dlg.exec();
+    runFilterDialog(dlg);
     viewport()->update();
 }
 
 void TDBGridImport::FiltroLista()
 {
-    if (!m_core.isOpen())
+    // The list filter is the endpoint's, over its own dataset: a paged table's rows need not
+    // be read for it, only its fields offered.
+    if (!filterOpen())
         return;
     TFiltroListaDlg dlg(QApplication::activeWindow());
-    dlg.ListDataSet = dataSet();
+    dlg.ListDataSet = m_core.fieldsDataSet();
     if (dlg.exec() != QDialog::Accepted || !m_core.Importer)
         return;
     // What goes wrong (a list file that cannot be read) leaves the rows as they were and is
@@ -710,7 +760,7 @@ TCompleta_DLG* TDBGridImport::CompletaDlg() const
 
 void TDBGridImport::Modulo()
 {
-    if (!m_core.isOpen())
+    if (!readWholeFirst())
         return;
     TModulGridDB form(*dataSet(), QApplication::activeWindow());
     form.exec();
@@ -718,13 +768,15 @@ void TDBGridImport::Modulo()
 
 void TDBGridImport::Analisi()
 {
+    if (pagedTable() && !readWholeFirst())
+        return;
     plat::Ui::instance().runDialog(QStringLiteral("TAnalisiDBGriglia"),
         { { QStringLiteral("grid"), QVariant::fromValue<QObject*>(this) } });
 }
 
 void TDBGridImport::AnalisiDuplicati()
 {
-    if (!m_core.isOpen())
+    if (!readWholeFirst())
         return;
     TAnalisiDuplicati_dg dlg(QApplication::activeWindow(), m_core.Importer, *dataSet());
     dlg.exec();
@@ -733,6 +785,8 @@ void TDBGridImport::AnalisiDuplicati()
 
 void TDBGridImport::Script()
 {
+    if (pagedTable() && !readWholeFirst())
+        return;
     plat::Ui::instance().runDialog(QStringLiteral("TScriptGen"),
         { { QStringLiteral("grid"), QVariant::fromValue<QObject*>(this) } });
 }
@@ -787,6 +841,10 @@ void TDBGridImport::exportCsv(const QStringList& fieldNames, const QString& file
 
 void TDBGridImport::ExportJSON()
 {
+    if (plat::PagedTable* t = pagedTable()) {
+        exportPagedJson(*t);
+        return;
+    }
     plat::DataSet* ds = dataSet();
     if (!ds || !ds->Active())
         return;
@@ -819,8 +877,9 @@ void TDBGridImport::ExportJSON()
 
 void TDBGridImport::ExportClientDataSet()
 {
+    plat::PagedTable* t = pagedTable();
     plat::DataSet* ds = dataSet();
-    if (!ds || !ds->Active())
+    if (t ? !t->Active() : !ds || !ds->Active())
         return;
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
@@ -828,14 +887,23 @@ void TDBGridImport::ExportClientDataSet()
                                     "ELM file|*.ELX|CEDAR file|*.CDQ|DOGWOOD file|*.DGX");
     request.defaultExt = QStringLiteral("CDC");
     const QString file = plat::Ui::instance().chooseFile(request);
-    if (!file.isEmpty())
-        GridExports::ExportClientDataSet(*ds, file);
+    if (file.isEmpty())
+        return;
+    try {
+        if (t)
+            GridExports::ExportClientDataSet(*t, file);
+        else
+            GridExports::ExportClientDataSet(*ds, file);
+    } catch (const plat::Abort&) {
+        // Cancelled while the rows were read: nothing was written.
+    }
 }
 
 void TDBGridImport::ExportBinary()
 {
+    plat::PagedTable* t = pagedTable();
     plat::DataSet* ds = dataSet();
-    if (!ds || !ds->Active())
+    if (t ? !t->Active() : !ds || !ds->Active())
         return;
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
@@ -843,8 +911,73 @@ void TDBGridImport::ExportBinary()
                                     "XML files (*.xml)|*.XML|JSON files (*.json)|*.JSON");
     request.defaultExt = QStringLiteral("BIN");
     const QString file = plat::Ui::instance().chooseFile(request);
-    if (!file.isEmpty())
-        GridExports::ExportBinary(*ds, file);
+    if (file.isEmpty())
+        return;
+    try {
+        if (t)
+            GridExports::ExportBinary(*t, file);
+        else
+            GridExports::ExportBinary(*ds, file);
+    } catch (const plat::Abort&) {
+        // Cancelled while the rows were read: nothing was written.
+    }
+}
+
+void TDBGridImport::exportPagedJson(plat::PagedTable& table)
+{
+    if (!table.Active())
+        return;
+    plat::Ui::FileRequest request;
+    request.mode = plat::Ui::FileMode::Save;
+    request.filter = QStringLiteral("JSON files (*.json)|*.JSON");
+    request.defaultExt = QStringLiteral("JSON");
+    const QString file = plat::Ui::instance().chooseFile(request);
+    if (file.isEmpty())
+        return;
+    QStringList names;
+    for (const plat::FieldDef& d : table.fieldDefs())
+        names << d.name;
+    TExportToJSON dlg(names, QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    auto* project
+        = m_core.Importer ? dynamic_cast<TImportManager*>(m_core.Importer->ImportManager) : nullptr;
+    if (!project)
+        return;
+    const std::vector<bool> checked = dlg.checked();
+    ChoiceListModel label;
+    ChoiceListModel value;
+    for (ChoiceListModel* c : { &label, &value }) {
+        c->addItem(QString());
+        for (const QString& n : names)
+            c->addItem(n);
+    }
+    label.setCurrentIndex(dlg.labelIndex());
+    value.setCurrentIndex(dlg.valueIndex());
+    // Every row of the table, a block at a time apart from the view's rows; a long export
+    // shows its progress between the blocks and may be cancelled.
+    const int total = table.count();
+    std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
+        ? plat::LongTask::open(plat::txt("GridExports_Writing", "Esportazione in %1").arg(file))
+        : nullptr;
+    plat::PagedTable::Walk walk(table);
+    qint64 done = 0;
+    try {
+        project->ExportBlocksToJSONArray(
+            [&]() -> plat::DataSet* {
+                if (task && !task->progress(done, total))
+                    throw plat::Abort();
+                plat::MemTable* rows = walk.next();
+                if (rows)
+                    done += rows->RecordCount();
+                else
+                    task.reset(); // the rows are read: the file's writing shows its own
+                return rows;
+            },
+            total, file, dlg.indented(), &checked, &label, &value);
+    } catch (const plat::Abort&) {
+        // Cancelled: the file of that name stays as it was.
+    }
 }
 
 void TDBGridImport::DuplicateRecord()

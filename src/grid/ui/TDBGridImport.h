@@ -22,6 +22,7 @@
 
 class QMenu;
 class TCompleta_DLG;
+class TFiltroGridDlg;
 struct CsvExportOptions;
 
 namespace plat {
@@ -138,6 +139,15 @@ private:
     void guarded(const std::function<void()>& command);
     QString fieldText(const plat::Field* field) const;
     void editMemo(plat::Field& field);
+    // The JSON export of a paged table: every row, walked a block at a time.
+    void exportPagedJson(plat::PagedTable& table);
+    // Before a command that needs every row in memory: a paged table read whole (the host's
+    // way, with progress and Cancel). False when there is nothing to work on.
+    bool readWholeFirst();
+    // The filter dialogs have fields to offer (the dataset's or the paged table's).
+    bool filterOpen() const;
+    // Shows the automatic filter dialog; over a paged table, hands the filter it wrote on.
+    void runFilterDialog(TFiltroGridDlg& dlg);
     // The CSV export's file, options and opening of the written file, around write.
     void exportCsv(const QStringList& fieldNames, const QString& fileName,
         const std::function<void(const QString&, const CsvExportOptions&)>& write);

@@ -208,6 +208,9 @@ TExploreTable_Dlg::TExploreTable_Dlg(QWidget* parent)
             DBGrid1ColEnter();
         }
     });
+    // The grid's commands that need every row in memory read the paged table whole first,
+    // as a search the server cannot run does.
+    DBGrid1->core().OnPagedReadWhole = [this] { return m_paged && readWhole(); };
     connect(Button2, &QPushButton::clicked, this, &TExploreTable_Dlg::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
     resize(820, 520);

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryParam.h"
 #include "platform/db/SqlIdentifier.h"
+#include "platform/db/SqliteFunctions.h"
 #include "platform/rtl/Error.h"
 #include "platform/sys/SettingsStore.h"
 #include "platform/ui/LangText.h"
@@ -749,6 +750,28 @@ MemTable* PagedTable::Walk::next()
     }
     m_walked += n;
     return m_rows.get();
+}
+
+// ---- For the grid's commands ----
+
+DataSet* PagedTable::structure() const
+{
+    return m_structure.get();
+}
+
+bool PagedTable::useFilterFunctions()
+{
+    if (m_connection.driver().kind != DriverKind::SQLite)
+        return false;
+    // The driver hands its handle as the named pointer type, not as a plain pointer.
+    const QVariant handle = m_connection.nativeHandle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db)
+        return false;
+    SqliteFunctions::install(db);
+    return true;
 }
 
 } // namespace plat

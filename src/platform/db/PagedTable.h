@@ -40,6 +40,7 @@
 namespace plat {
 
 class Connection;
+class DataSet;
 class DataSetExpression;
 class Field;
 class MemTable;
@@ -216,6 +217,16 @@ public:
     bool hasChanges() const { return !m_edits.isEmpty() || !m_fills.empty(); }
     // Rows applyEdits wrote at its last call (tests).
     qint64 rowsWritten() const { return m_rowsWritten; }
+
+    // ---- For the grid's commands ----
+    // A dataset of the table's fields and no rows (display formats, field types, the filter
+    // dialogs' field lists); null when closed.
+    DataSet* structure() const;
+    // Where the database is SQLite: the filter engine's functions (upper, lower with
+    // Unicode case mapping; LIKE case-sensitive, by characters) on the table's connection,
+    // so that a filter the server runs keeps the rows the same filter keeps in memory. False
+    // for any other database.
+    bool useFilterFunctions();
 
 private:
     struct FillRule;

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -295,6 +296,13 @@ public:
     void ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName, bool formatting,
         const std::vector<bool>* checked = nullptr, const ChoiceList* labelCombo = nullptr,
         const ChoiceList* valueCombo = nullptr, bool openForUser = true);
+    // The same array from rows given a block at a time (nextBlock: the first block, then the
+    // next, null after the last; total: the rows in all, for the progress), as a table
+    // browsed a block at a time hands them; what nextBlock throws ends the export with
+    // nothing written.
+    void ExportBlocksToJSONArray(const std::function<plat::DataSet*()>& nextBlock, int total,
+        const QString& fileName, bool formatting, const std::vector<bool>* checked = nullptr,
+        const ChoiceList* labelCombo = nullptr, const ChoiceList* valueCombo = nullptr);
     // Every field, as the "Table" object.
     void ExportTableToJSONDataSet(plat::DataSet* dataSet, const QString& fileName, bool formatting);
     // The run's result file: the destination table beside it as "<table>.CJSON".

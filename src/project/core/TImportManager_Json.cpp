@@ -10,6 +10,7 @@
 #include "endpoints/core/StatusSink.h"
 #include "endpoints/core/TImporter.h"
 #include "endpoints/core/UiPulse.h"
+#include "platform/db/ControlsOff.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
@@ -19,11 +20,14 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/Lang.h"
 #include "platform/ui/LangText.h"
+#include "platform/ui/LongTask.h"
 #include "platform/ui/Ui.h"
 #include "project/core/TImportManager.h"
 
 #include <QIODevice>
 #include <QTimeZone>
+#include <atomic>
+#include <functional>
 
 using plat::FieldType;
 
@@ -112,11 +116,20 @@ struct Member {
     plat::Field* field;
 };
 
-// The record loop: the text of the file, each line followed by CR LF.
-QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Member>& members,
-    Shape shape, bool formatting, const QString& progress)
+// The rows as the record loop takes them: next() gives them a block at a time (null after
+// the last block); membersOf the members over a block's fields.
+using NextBlock = std::function<plat::DataSet*()>;
+using MembersOf = std::function<std::vector<Member>(plat::DataSet&)>;
+
+// The record loop: the text of the file, each line followed by CR LF (the values escape
+// their own line breaks), in pieces: one per block of rows, the opening bracket before the
+// first and the closing one after the last. A piece per block keeps each one small, so that
+// no append copies the text of a whole table.
+QStringList buildJsonText(TImportManager& pm, const NextBlock& next, const MembersOf& membersOf,
+    int total, Shape shape, bool formatting, const QString& progress)
 {
-    const QString nl = formatting ? QStringLiteral("\n") : QString();
+    QStringList pieces;
+    const QString nl = formatting ? QStringLiteral("\r\n") : QString();
     const QString ind = formatting ? QStringLiteral("  ") : QString();
     const QString base = shape == Shape::TableObject ? ind + ind : ind;
     QString text = shape == Shape::TableObject
@@ -124,55 +137,71 @@ QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Me
             + (formatting ? QStringLiteral(" ") : QString()) + QLatin1Char('[') + nl
         : QLatin1Char('[') + nl;
 
-    const int total = ds.RecordCount();
     UiPulse pulse(pm.ProgressBar, total);
-    ds.DisableControls();
     int done = 0;
     try {
-        ds.First();
-        while (!ds.Eof()) {
-            text += base + QLatin1Char('{') + nl;
-            for (size_t i = 0; i < members.size(); ++i) {
-                text += base + ind + members[i].name + QLatin1Char(':')
-                    + (formatting ? QStringLiteral(" ") : QString()) + jsonValue(*members[i].field);
-                if (i + 1 < members.size())
-                    text += QLatin1Char(',');
-                text += nl;
+        while (plat::DataSet* ds = next()) {
+            const std::vector<Member> members = membersOf(*ds);
+            plat::ControlsOff off(ds);
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                if (done > 0)
+                    text += QLatin1Char(',') + nl;
+                text += base + QLatin1Char('{') + nl;
+                for (size_t i = 0; i < members.size(); ++i) {
+                    text += base + ind + members[i].name + QLatin1Char(':')
+                        + (formatting ? QStringLiteral(" ") : QString())
+                        + jsonValue(*members[i].field);
+                    if (i + 1 < members.size())
+                        text += QLatin1Char(',');
+                    text += nl;
+                }
+                text += base + QLatin1Char('}');
+                ++done;
+                pulse.tick(done);
+                if (pm.LabelInfo && (done & 255) == 0)
+                    pm.LabelInfo->setText(progress + QStringLiteral(" JSON ")
+                        + QString::number(done)
+                        + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral(" di "))
+                        + QString::number(total));
             }
-            text += base + QLatin1Char('}');
-            ds.Next();
-            ++done;
-            if (!ds.Eof())
-                text += QLatin1Char(',');
-            text += nl;
-            pulse.tick(done);
-            if (pm.LabelInfo && (done & 255) == 0)
-                pm.LabelInfo->setText(progress + QStringLiteral(" JSON ") + QString::number(done)
-                    + plat::Lang::tr(QStringLiteral("IDS_IM32"), QStringLiteral(" di "))
-                    + QString::number(total));
+            pieces << text;
+            text = QString();
         }
     } catch (...) {
-        ds.EnableControls();
         pulse.finish(0);
         throw;
     }
-    ds.EnableControls();
+    if (done > 0)
+        text += nl;
     text += (shape == Shape::TableObject ? ind + QLatin1Char(']') + nl + QLatin1Char('}')
                                          : QStringLiteral("]"));
+    text += QStringLiteral("\r\n");
     pulse.finish(0);
-
-    QString withCrLf;
-    withCrLf.reserve(text.size() + text.size() / 16);
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        withCrLf += line + QStringLiteral("\r\n");
-    return withCrLf.toUtf8();
+    pieces << text;
+    return pieces;
 }
 
-void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& bytes, bool bom)
+// The record loop over one dataset's records.
+QByteArray buildJson(TImportManager& pm, plat::DataSet& ds, const std::vector<Member>& members,
+    Shape shape, bool formatting, const QString& progress)
 {
-    if (pm.LabelInfo)
-        pm.LabelInfo->setText(
-            plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file..")));
+    bool given = false;
+    return buildJsonText(
+        pm,
+        [&ds, &given]() -> plat::DataSet* {
+            if (given)
+                return nullptr;
+            given = true;
+            return &ds;
+        },
+        [&members](plat::DataSet&) { return members; }, ds.RecordCount(), shape, formatting,
+        progress)
+        .join(QString())
+        .toUtf8();
+}
+
+void writeJson(const QString& fileName, const QByteArray& bytes, bool bom)
+{
     plat::saveFileAtomically(
         fileName,
         [&](QIODevice& out) {
@@ -181,6 +210,26 @@ void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& byt
             out.write(bytes);
         },
         QStringLiteral("JSON file"));
+}
+
+// The pieces of the text encoded one after the other as they are written.
+void writeJsonPieces(const QString& fileName, const QStringList& pieces)
+{
+    plat::saveFileAtomically(
+        fileName,
+        [&](QIODevice& out) {
+            for (const QString& piece : pieces)
+                out.write(piece.toUtf8());
+        },
+        QStringLiteral("JSON file"));
+}
+
+void saveJson(TImportManager& pm, const QString& fileName, const QByteArray& bytes, bool bom)
+{
+    if (pm.LabelInfo)
+        pm.LabelInfo->setText(
+            plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file..")));
+    writeJson(fileName, bytes, bom);
     if (pm.LabelInfo)
         pm.LabelInfo->setText(
             plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
@@ -225,35 +274,72 @@ void ProjectSession::TableToJSONDataSet(
     saveJson(manager(), fileName, bytes, false);
 }
 
+namespace {
+
+// The members of the grid's array export over ds's fields: the "label"/"value" pair of the
+// combos' fields, the ticked fields, or every field.
+std::vector<Member> arrayMembers(plat::DataSet& ds, const std::vector<bool>* checked,
+    const ChoiceList* labelCombo, const ChoiceList* valueCombo)
+{
+    std::vector<Member> members;
+    if (labelCombo && valueCombo && labelCombo->currentIndex() > 0
+        && valueCombo->currentIndex() > 0) {
+        // The pair's member names are quoted like every other name, so the file is JSON that
+        // any reader takes.
+        members.push_back(
+            { jsonString(QStringLiteral("label")), ds.FieldByName(labelCombo->currentText()) });
+        members.push_back(
+            { jsonString(QStringLiteral("value")), ds.FieldByName(valueCombo->currentText()) });
+    } else if (checked) {
+        const auto& fields = ds.Fields();
+        for (size_t i = 0; i < fields.size() && i < checked->size(); ++i)
+            if ((*checked)[i])
+                members.push_back({ jsonString(fields[i]->FieldName()), fields[i] });
+    } else {
+        members = allFields(ds);
+    }
+    return members;
+}
+
+} // namespace
+
 void ProjectSession::ExportTableToJSONArray(plat::DataSet* dataSet, const QString& fileName,
     bool formatting, const std::vector<bool>* checked, const ChoiceList* labelCombo,
     const ChoiceList* valueCombo, bool openForUser)
 {
     if (!dataSet)
         return;
-    std::vector<Member> members;
-    if (labelCombo && valueCombo && labelCombo->currentIndex() > 0
-        && valueCombo->currentIndex() > 0) {
-        // The pair's member names are quoted like every other name, so the file is JSON that
-        // any reader takes.
-        members.push_back({ jsonString(QStringLiteral("label")),
-            dataSet->FieldByName(labelCombo->currentText()) });
-        members.push_back({ jsonString(QStringLiteral("value")),
-            dataSet->FieldByName(valueCombo->currentText()) });
-    } else if (checked) {
-        const auto& fields = dataSet->Fields();
-        for (size_t i = 0; i < fields.size() && i < checked->size(); ++i)
-            if ((*checked)[i])
-                members.push_back({ jsonString(fields[i]->FieldName()), fields[i] });
-    } else {
-        members = allFields(*dataSet);
-    }
-    const QByteArray bytes = buildJson(manager(), *dataSet, members, Shape::Array, formatting,
-        plat::txt("IDS_IM21", "Elaborazione"));
+    const QByteArray bytes
+        = buildJson(manager(), *dataSet, arrayMembers(*dataSet, checked, labelCombo, valueCombo),
+            Shape::Array, formatting, plat::txt("IDS_IM21", "Elaborazione"));
     // No byte-order mark: JSON readers (RFC 8259) refuse a file that starts with one.
     saveJson(manager(), fileName, bytes, false);
     // An unattended run writes the file and nothing more.
     if (openForUser && !Importazione_hide())
+        plat::Ui::openWrittenFile(fileName);
+}
+
+void ProjectSession::ExportBlocksToJSONArray(const std::function<plat::DataSet*()>& nextBlock,
+    int total, const QString& fileName, bool formatting, const std::vector<bool>* checked,
+    const ChoiceList* labelCombo, const ChoiceList* valueCombo)
+{
+    const QStringList pieces = buildJsonText(
+        manager(), nextBlock,
+        [&](plat::DataSet& ds) { return arrayMembers(ds, checked, labelCombo, valueCombo); }, total,
+        Shape::Array, formatting, plat::txt("IDS_IM21", "Elaborazione"));
+    // The text of a whole table is large: it is encoded and written on a worker while the
+    // window stays live.
+    const QString saving
+        = plat::Lang::tr(QStringLiteral("IDS_IM31"), QStringLiteral("Salva JSON file.."));
+    if (manager().LabelInfo)
+        manager().LabelInfo->setText(saving);
+    std::atomic<bool> cancel { false };
+    plat::LongTask::runBeside(
+        saving, cancel, [&pieces, &fileName] { writeJsonPieces(fileName, pieces); });
+    if (manager().LabelInfo)
+        manager().LabelInfo->setText(
+            plat::Lang::tr(QStringLiteral("IDS_IM30"), QStringLiteral("File salvato!")));
+    if (!Importazione_hide())
         plat::Ui::openWrittenFile(fileName);
 }
 
