@@ -374,11 +374,16 @@ TEST(RestTesterWindow, OAuth2FlowThroughTheListenerAndTheTokenInTheNextRequest)
         loopback = form.WebBridge().IsListening() && form.WebBridge().address().isLoopback();
         // A forged redirect first: it is refused and the wait goes on.
         const QString base = q("http://127.0.0.1:%1").arg(form.WebBridge().port());
-        browser.get(QNetworkRequest(QUrl(base + q("/cb?code=evil&state=forged"))));
-        QTimer::singleShot(300, [&browser, url, &form, &refused] {
-            refused = form.WebBridge().Refused();
-            browser.get(QNetworkRequest(QUrl(url)));
-        });
+        // The listener counts the refusal before it answers, so the forged reply's end is
+        // the moment to look, however slow the machine.
+        QNetworkReply* forged
+            = browser.get(QNetworkRequest(QUrl(base + q("/cb?code=evil&state=forged"))));
+        QObject::connect(
+            forged, &QNetworkReply::finished, &browser, [&browser, forged, url, &form, &refused] {
+                forged->deleteLater();
+                refused = form.WebBridge().Refused();
+                browser.get(QNetworkRequest(QUrl(url)));
+            });
         return true;
     };
     ui->answerFile(api);

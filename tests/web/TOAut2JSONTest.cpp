@@ -723,7 +723,17 @@ TEST(TOAut2JSON, BrowserStepAndTokenStepEndToEnd)
         f.browser.get(base + q("/favicon.ico"));
         f.browser.get(base + q("/callback?code=evil"));
         f.browser.get(base + q("/callback?code=evil&state=wrong"));
-        QTimer::singleShot(200, [&f, url] { f.browser.get(url); });
+        // The right one goes once the three are answered (each refusal is counted before its
+        // answer), however slow the machine.
+        auto poll = new QTimer(&f.browser.manager);
+        QObject::connect(poll, &QTimer::timeout, poll, [&f, url, poll] {
+            if (f.browser.statuses.size() < 3)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            f.browser.get(url);
+        });
+        poll->start(5);
         return true;
     };
     f.engine.Start();
