@@ -5,6 +5,7 @@
 // sort and are written (read back from the server) with exactly the values the fill in memory
 // writes on the same rows, and the table keeps no edit per row.
 
+#include "PagedServers.h"
 #include "common/TestSupport.h"
 #include "grid/core/TCompletaCore.h"
 #include "grid/core/TDBGridImportCore.h"
@@ -30,50 +31,10 @@ namespace {
 using testsupport::q;
 using Panel = CompletaOptions::Panel;
 
-struct Server {
-    const char* name;
-    const char* driver;
-    const char* server; // null: SQLite
-};
-
-const Server kServers[] = {
-    { "SQLite", "SQLite", nullptr },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MySQL", "MARIADB" },
-    { "Firebird", "FB", "FB" },
-};
-
-bool openOn(plat::Connection& c, const Server& sv, const QTemporaryDir& dir)
-{
-    c.setDriverName(QString::fromLatin1(sv.driver));
-    if (!sv.server) {
-        c.setParamValue(q("Database"), dir.filePath(q("fill.sqlite")));
-    } else {
-        const auto s = testsupport::serverSettings(QString::fromLatin1(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
-            return false;
-        }
-        c.setParamValue(q("Server"), s->host);
-        c.setParamValue(q("Port"), QString::number(s->port));
-        c.setParamValue(q("Database"), s->database);
-        c.setParamValue(q("User_Name"), s->user);
-        c.setParamValue(q("Password"), s->password);
-        if (QLatin1String(sv.driver) == QLatin1String("FB"))
-            c.setParamValue(q("CharacterSet"), q("UTF8"));
-    }
-    c.Open();
-    return true;
-}
-
-void commit(plat::Connection& c)
-{
-    if (c.InTransaction())
-        c.Commit();
-}
+using pagedservers::commit;
+using pagedservers::kServers;
+using pagedservers::openOn;
+using pagedservers::Server;
 
 // A value as the field's class reads it, alike from memory and from every server.
 QString text(const QVariant& v, int cls)

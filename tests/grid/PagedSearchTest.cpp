@@ -3,6 +3,7 @@
 // server is given keeps exactly the rows the same search keeps in memory, on each server; the
 // searches it is not given (a server that would keep other rows) are read whole instead.
 
+#include "PagedServers.h"
 #include "common/TestSupport.h"
 #include "grid/core/TExploreTableCore.h"
 #include "platform/db/Connection.h"
@@ -22,50 +23,10 @@ namespace {
 
 using testsupport::q;
 
-struct Server {
-    const char* name;
-    const char* driver;
-    const char* server; // null: SQLite
-};
-
-const Server kServers[] = {
-    { "SQLite", "SQLite", nullptr },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MySQL", "MARIADB" },
-    { "Firebird", "FB", "FB" },
-};
-
-bool openOn(plat::Connection& c, const Server& sv, const QTemporaryDir& dir)
-{
-    c.setDriverName(QString::fromLatin1(sv.driver));
-    if (!sv.server) {
-        c.setParamValue(q("Database"), dir.filePath(q("cases.sqlite")));
-    } else {
-        const auto s = testsupport::serverSettings(QString::fromLatin1(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
-            return false;
-        }
-        c.setParamValue(q("Server"), s->host);
-        c.setParamValue(q("Port"), QString::number(s->port));
-        c.setParamValue(q("Database"), s->database);
-        c.setParamValue(q("User_Name"), s->user);
-        c.setParamValue(q("Password"), s->password);
-        if (QLatin1String(sv.driver) == QLatin1String("FB"))
-            c.setParamValue(q("CharacterSet"), q("UTF8"));
-    }
-    c.Open();
-    return true;
-}
-
-void commit(plat::Connection& c)
-{
-    if (c.InTransaction())
-        c.Commit();
-}
+using pagedservers::commit;
+using pagedservers::kServers;
+using pagedservers::openOn;
+using pagedservers::Server;
 
 // The IDs, in order, of the rows a filtered dataset shows.
 QList<int> ids(plat::DataSet& ds)

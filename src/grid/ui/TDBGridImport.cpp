@@ -839,23 +839,37 @@ void TDBGridImport::exportCsv(const QStringList& fieldNames, const QString& file
     plat::Ui::openWrittenFile(file);
 }
 
-void TDBGridImport::ExportJSON()
+namespace {
+
+// The file an export writes, asked of the user; empty when none was chosen.
+QString chooseExportFile(const QString& filter, const QString& defaultExt)
 {
-    if (plat::PagedTable* t = pagedTable()) {
-        exportPagedJson(*t);
-        return;
-    }
-    plat::DataSet* ds = dataSet();
-    if (!ds || !ds->Active())
-        return;
     plat::Ui::FileRequest request;
     request.mode = plat::Ui::FileMode::Save;
-    request.filter = QStringLiteral("JSON files (*.json)|*.JSON");
-    request.defaultExt = QStringLiteral("JSON");
-    const QString file = plat::Ui::instance().chooseFile(request);
+    request.filter = filter;
+    request.defaultExt = defaultExt;
+    return plat::Ui::instance().chooseFile(request);
+}
+
+} // namespace
+
+void TDBGridImport::ExportJSON()
+{
+    plat::PagedTable* paged = pagedTable();
+    plat::DataSet* ds = dataSet();
+    if (paged ? !paged->Active() : !ds || !ds->Active())
+        return;
+    const QString file
+        = chooseExportFile(QStringLiteral("JSON files (*.json)|*.JSON"), QStringLiteral("JSON"));
     if (file.isEmpty())
         return;
-    TExportToJSON dlg(ds->GetFieldNames(), QApplication::activeWindow());
+    QStringList names;
+    if (paged)
+        for (const plat::FieldDef& d : paged->fieldDefs())
+            names << d.name;
+    else
+        names = ds->GetFieldNames();
+    TExportToJSON dlg(names, QApplication::activeWindow());
     if (dlg.exec() != QDialog::Accepted)
         return;
     auto* project
@@ -867,12 +881,39 @@ void TDBGridImport::ExportJSON()
     ChoiceListModel value;
     for (ChoiceListModel* c : { &label, &value }) {
         c->addItem(QString());
-        for (const QString& n : ds->GetFieldNames())
+        for (const QString& n : names)
             c->addItem(n);
     }
     label.setCurrentIndex(dlg.labelIndex());
     value.setCurrentIndex(dlg.valueIndex());
-    project->ExportTableToJSONArray(ds, file, dlg.indented(), &checked, &label, &value);
+    if (!paged) {
+        project->ExportTableToJSONArray(ds, file, dlg.indented(), &checked, &label, &value);
+        return;
+    }
+    // Every row of the table, a block at a time apart from the view's rows; a long export
+    // shows its progress between the blocks and may be cancelled.
+    const int total = paged->count();
+    std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
+        ? plat::LongTask::open(plat::txt("GridExports_Writing", "Esportazione in %1").arg(file))
+        : nullptr;
+    plat::PagedTable::Walk walk(*paged);
+    qint64 done = 0;
+    try {
+        project->ExportBlocksToJSONArray(
+            [&]() -> plat::DataSet* {
+                if (task && !task->progress(done, total))
+                    throw plat::Abort();
+                plat::MemTable* rows = walk.next();
+                if (rows)
+                    done += rows->RecordCount();
+                else
+                    task.reset(); // the rows are read: the file's writing shows its own
+                return rows;
+            },
+            total, file, dlg.indented(), &checked, &label, &value);
+    } catch (const plat::Abort&) {
+        // Cancelled: the file of that name stays as it was.
+    }
 }
 
 void TDBGridImport::ExportClientDataSet()
@@ -881,12 +922,11 @@ void TDBGridImport::ExportClientDataSet()
     plat::DataSet* ds = dataSet();
     if (t ? !t->Active() : !ds || !ds->Active())
         return;
-    plat::Ui::FileRequest request;
-    request.mode = plat::Ui::FileMode::Save;
-    request.filter = QStringLiteral("CDC files (*.cdc)|*.CDC|BIRCH file|*.BRC|ALDER file|*.ALDER|"
-                                    "ELM file|*.ELX|CEDAR file|*.CDQ|DOGWOOD file|*.DGX");
-    request.defaultExt = QStringLiteral("CDC");
-    const QString file = plat::Ui::instance().chooseFile(request);
+    const QString file
+        = chooseExportFile(QStringLiteral("CDC files (*.cdc)|*.CDC|BIRCH file|*.BRC|"
+                                          "ALDER file|*.ALDER|ELM file|*.ELX|CEDAR file|*.CDQ|"
+                                          "DOGWOOD file|*.DGX"),
+            QStringLiteral("CDC"));
     if (file.isEmpty())
         return;
     try {
@@ -905,12 +945,10 @@ void TDBGridImport::ExportBinary()
     plat::DataSet* ds = dataSet();
     if (t ? !t->Active() : !ds || !ds->Active())
         return;
-    plat::Ui::FileRequest request;
-    request.mode = plat::Ui::FileMode::Save;
-    request.filter = QStringLiteral("BIN files (*.bin)|*.BIN|FDMemTable files (*.fds)|*.FDS|"
-                                    "XML files (*.xml)|*.XML|JSON files (*.json)|*.JSON");
-    request.defaultExt = QStringLiteral("BIN");
-    const QString file = plat::Ui::instance().chooseFile(request);
+    const QString file
+        = chooseExportFile(QStringLiteral("BIN files (*.bin)|*.BIN|FDMemTable files (*.fds)|*.FDS|"
+                                          "XML files (*.xml)|*.XML|JSON files (*.json)|*.JSON"),
+            QStringLiteral("BIN"));
     if (file.isEmpty())
         return;
     try {
@@ -920,63 +958,6 @@ void TDBGridImport::ExportBinary()
             GridExports::ExportBinary(*ds, file);
     } catch (const plat::Abort&) {
         // Cancelled while the rows were read: nothing was written.
-    }
-}
-
-void TDBGridImport::exportPagedJson(plat::PagedTable& table)
-{
-    if (!table.Active())
-        return;
-    plat::Ui::FileRequest request;
-    request.mode = plat::Ui::FileMode::Save;
-    request.filter = QStringLiteral("JSON files (*.json)|*.JSON");
-    request.defaultExt = QStringLiteral("JSON");
-    const QString file = plat::Ui::instance().chooseFile(request);
-    if (file.isEmpty())
-        return;
-    QStringList names;
-    for (const plat::FieldDef& d : table.fieldDefs())
-        names << d.name;
-    TExportToJSON dlg(names, QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    auto* project
-        = m_core.Importer ? dynamic_cast<TImportManager*>(m_core.Importer->ImportManager) : nullptr;
-    if (!project)
-        return;
-    const std::vector<bool> checked = dlg.checked();
-    ChoiceListModel label;
-    ChoiceListModel value;
-    for (ChoiceListModel* c : { &label, &value }) {
-        c->addItem(QString());
-        for (const QString& n : names)
-            c->addItem(n);
-    }
-    label.setCurrentIndex(dlg.labelIndex());
-    value.setCurrentIndex(dlg.valueIndex());
-    // Every row of the table, a block at a time apart from the view's rows; a long export
-    // shows its progress between the blocks and may be cancelled.
-    const int total = table.count();
-    std::unique_ptr<plat::LongTask> task = total >= kLiveExportRows
-        ? plat::LongTask::open(plat::txt("GridExports_Writing", "Esportazione in %1").arg(file))
-        : nullptr;
-    plat::PagedTable::Walk walk(table);
-    qint64 done = 0;
-    try {
-        project->ExportBlocksToJSONArray(
-            [&]() -> plat::DataSet* {
-                if (task && !task->progress(done, total))
-                    throw plat::Abort();
-                plat::MemTable* rows = walk.next();
-                if (rows)
-                    done += rows->RecordCount();
-                else
-                    task.reset(); // the rows are read: the file's writing shows its own
-                return rows;
-            },
-            total, file, dlg.indented(), &checked, &label, &value);
-    } catch (const plat::Abort&) {
-        // Cancelled: the file of that name stays as it was.
     }
 }
 

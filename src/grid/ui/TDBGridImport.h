@@ -140,7 +140,6 @@ private:
     QString fieldText(const plat::Field* field) const;
     void editMemo(plat::Field& field);
     // The JSON export of a paged table: every row, walked a block at a time.
-    void exportPagedJson(plat::PagedTable& table);
     // Before a command that needs every row in memory: a paged table read whole (the host's
     // way, with progress and Cancel). False when there is nothing to work on.
     bool readWholeFirst();
