@@ -340,6 +340,17 @@ TEST_P(ResultPastTheBound, EveryCommandReachesEveryRowWithTheRowsInMemoryWithinT
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, 59998);
 
+    // The commands that work on the rows in memory are off, each with its reason, and so is
+    // the column fill (the rows are read-only); the others reach every row.
+    const std::vector<GridMenuItem> menu = grid.core().CommandMenuItems();
+    for (const int tag : { 1, 7, 13, 16, 17, 18 }) {
+        EXPECT_FALSE(menu[size_t(tag)].enabled) << tag;
+        EXPECT_FALSE(menu[size_t(tag)].tip.isEmpty()) << tag;
+    }
+    for (const int tag : { 2, 4, 5, 6, 8, 9, 10 })
+        EXPECT_TRUE(menu[size_t(tag)].enabled) << tag;
+    EXPECT_FALSE(grid.core().ColumnMenuItems()[5].enabled);
+
     // The export writes every row, read back.
     const QString csv = dir.filePath(q("result.csv"));
     GridExports::ExportCSV(*t, csv);

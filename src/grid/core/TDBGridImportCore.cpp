@@ -645,8 +645,25 @@ std::vector<GridMenuItem> TDBGridImportCore::CommandMenuItems() const
             item.enabled
                 = active && pagedCommand(item.tag) && !(item.tag == 14 && DisableAlerColor);
         items[12].enabled = pagedFiltered;
+        if (active && !OnPagedReadWhole)
+            // Rows that cannot be read whole (a query result kept in the session's file):
+            // the commands that work on the rows in memory have nothing to work on.
+            for (const int tag : { 1, 7, 16, 17, 18 })
+                offForWholeRows(items[size_t(tag)]);
+        if (active && !m_paged->editable()) {
+            items[13].enabled = false;
+            items[13].tip
+                = plat::txt("TDBGridImportCore_ReadOnlyRows", "Queste righe sono di sola lettura");
+        }
     }
     return items;
+}
+
+void TDBGridImportCore::offForWholeRows(GridMenuItem& item)
+{
+    item.enabled = false;
+    item.tip = plat::txt("TDBGridImportCore_NeedsWholeRows",
+        "Questo comando lavora sulle righe in memoria, e questa griglia ne tiene solo una parte");
 }
 
 bool TDBGridImportCore::pagedCommand(int tag)
@@ -698,12 +715,13 @@ std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
     const bool open = isOpen();
     const bool filtered = open && m_dataSet->Filtered();
     std::vector<GridMenuItem> items = {
-        { 0, menuText("IDS_DBG1", "Vista ottimizzata", "Vista ottimizzata"), open, true },
-        { 1, menuText("IDS_DBG10", "Filtro valore..", "Filtro valore.."), open, true },
-        { 2, menuText("IDS_DBG11", "Filtro colonna..", "Filtro colonna.."), open, true },
-        { 3, menuText("IDS_DBG12", "Annulla Filtro", "Annulla Filtro"), filtered, true },
-        { 4, menuText("IDS_DBG13", "Evidenzia con colore", "Evidenzia con colore"), open, true },
-        { 5, menuText("IDS_DBG18", "Analisi dati..", "Analisi dati"), open, true },
+        { 0, menuText("IDS_DBG1", "Vista ottimizzata", "Vista ottimizzata"), open, true, {} },
+        { 1, menuText("IDS_DBG10", "Filtro valore..", "Filtro valore.."), open, true, {} },
+        { 2, menuText("IDS_DBG11", "Filtro colonna..", "Filtro colonna.."), open, true, {} },
+        { 3, menuText("IDS_DBG12", "Annulla Filtro", "Annulla Filtro"), filtered, true, {} },
+        { 4, menuText("IDS_DBG13", "Evidenzia con colore", "Evidenzia con colore"), open, true,
+            {} },
+        { 5, menuText("IDS_DBG18", "Analisi dati..", "Analisi dati"), open, true, {} },
     };
     if (m_paged) {
         // Every command as in the command menu.
@@ -711,6 +729,8 @@ std::vector<GridMenuItem> TDBGridImportCore::ColumnMenuItems() const
         for (GridMenuItem& item : items)
             item.enabled = active;
         items[3].enabled = active && !m_paged->where().isEmpty();
+        if (active && !OnPagedReadWhole)
+            offForWholeRows(items[5]);
     }
     return items;
 }

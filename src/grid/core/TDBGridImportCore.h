@@ -43,6 +43,7 @@ struct GridMenuItem {
     QString text; // "-" is a separator line
     bool enabled = true;
     bool visible = true;
+    QString tip; // why the command is off, when it is
 };
 
 class TDBGridImportCore : public DataSourceLink {
@@ -179,6 +180,8 @@ public:
     QString menuText(const char* id, const char* translated, const char* builtIn) const;
 
 private:
+    // Off, with its reason, on a paged table that cannot be read whole.
+    static void offForWholeRows(GridMenuItem& item);
     void pagedTitleClick(const QString& fieldName, bool alt);
     QStringList indexFields() const;
     int fallbackKey() const;

@@ -486,12 +486,14 @@ void TDBGridImport::ShowPopupMenu(const QPoint& pos)
 {
     delete m_commandMenu;
     m_commandMenu = new QMenu(this);
+    m_commandMenu->setToolTipsVisible(true);
     for (const GridMenuItem& item : m_core.CommandMenuItems()) {
         QAction* a = item.text == QLatin1String("-") ? m_commandMenu->addSeparator()
                                                      : m_commandMenu->addAction(item.text);
         a->setData(item.tag);
         a->setEnabled(item.enabled);
         a->setVisible(item.visible);
+        a->setToolTip(item.tip);
         const int tag = item.tag;
         connect(a, &QAction::triggered, this, [this, tag] { MenuProcess(tag); });
     }
@@ -510,10 +512,12 @@ void TDBGridImport::ShowPopupMenuFiltro(const QPoint& pos)
 {
     delete m_columnMenu;
     m_columnMenu = new QMenu(this);
+    m_columnMenu->setToolTipsVisible(true);
     for (const GridMenuItem& item : m_core.ColumnMenuItems()) {
         QAction* a = m_columnMenu->addAction(item.text);
         a->setData(item.tag);
         a->setEnabled(item.enabled);
+        a->setToolTip(item.tip);
         const int tag = item.tag;
         connect(a, &QAction::triggered, this, [this, tag] { MenuProcess1(tag); });
     }
@@ -684,6 +688,11 @@ void TDBGridImport::runFilterDialog(TFiltroGridDlg& dlg)
     const bool on = fields->Filtered();
     if (dlg.exec() != QDialog::Accepted || m_core.ApplyPagedFilter())
         return;
+    if (!m_core.OnPagedReadWhole)
+        // Not a cancel: the rows cannot be read whole here, so say why nothing changed.
+        plat::Ui::instance().inform(plat::txt("TDBGridImport_FilterNeedsWholeRows",
+            "Questo filtro si può eseguire solo sulle righe in memoria, e questa griglia ne "
+            "tiene solo una parte"));
     m_core.MapRegole = rules;
     fields->setFiltered(false);
     fields->setFilter(text);
