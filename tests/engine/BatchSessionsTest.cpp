@@ -238,12 +238,12 @@ TEST_P(Sessions, AStopCommitsWhatWasReadAndCountsIt)
 
 // A block the database refuses: the whole blocks before it stay (those one session leaves),
 // the failure and its lines are one session's, and the log names the last record committed.
+// In chunks of a few blocks, and in one chunk of the whole origin, the move's last, whose
+// blocks are shared out among the sessions.
 TEST_P(Sessions, ARefusedBlockLeavesTheBlocksBeforeIt)
 {
     if (!server(GetParam()))
         SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
-    auto viaSessions = table(kChecked);
-    auto viaOne = table(kChecked);
     writeFile("origine.csv", originCsv(3000));
     copies();
     auto named = [](QStringList lines, const ScratchTable& t) {
@@ -252,29 +252,41 @@ TEST_P(Sessions, ARefusedBlockLeavesTheBlocksBeforeIt)
         return lines;
     };
 
-    runInto(*viaSessions, 4);
-    EXPECT_TRUE(pm.RunFailed);
-    EXPECT_TRUE(several()) << text().toStdString();
-    const QStringList error = named({ pm.RunError }, *viaSessions);
-    const QStringList failed = named(linesStarting(qs("[P1] Blocco dal record ")), *viaSessions);
-    const QStringList committed = linesStarting(qs("[P1] Record già scritti e confermati: "));
-    const auto last = lastCommitted();
+    // Every table made before the destination is first opened: it reads the names once.
+    const size_t chunks[] = { size_t(8) << 10, size_t(4) << 20 };
+    std::vector<std::unique_ptr<ScratchTable>> tables;
+    for (size_t k = 0; k < 2 * std::size(chunks); ++k)
+        tables.push_back(table(kChecked));
+    for (size_t k = 0; k < std::size(chunks); ++k) {
+        SCOPED_TRACE(chunks[k]);
+        batchsessions::ChunkBytes = chunks[k];
+        ScratchTable* viaSessions = tables[2 * k].get();
+        ScratchTable* viaOne = tables[2 * k + 1].get();
+        runInto(*viaSessions, 4);
+        EXPECT_TRUE(pm.RunFailed);
+        EXPECT_TRUE(several()) << text().toStdString();
+        const QStringList error = named({ pm.RunError }, *viaSessions);
+        const QStringList failed
+            = named(linesStarting(qs("[P1] Blocco dal record ")), *viaSessions);
+        const QStringList committed = linesStarting(qs("[P1] Record già scritti e confermati: "));
+        const auto last = lastCommitted();
 
-    runInto(*viaOne, 1);
-    EXPECT_TRUE(pm.RunFailed);
+        runInto(*viaOne, 1);
+        EXPECT_TRUE(pm.RunFailed);
 
-    EXPECT_EQ(viaSessions->column("ID", "ID").size(), 2400);
-    EXPECT_EQ(rowsOf(*viaSessions, kCompared), rowsOf(*viaOne, kCompared));
-    ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(failed.front().startsWith(qs("[P1] Blocco dal record 2401 non scritto: ")))
-        << failed.front().toStdString();
-    EXPECT_EQ(failed, named(linesStarting(qs("[P1] Blocco dal record ")), *viaOne));
-    EXPECT_EQ(committed, linesStarting(qs("[P1] Record già scritti e confermati: ")));
-    EXPECT_EQ(committed, QStringList { qs("[P1] Record già scritti e confermati: 2400") });
-    EXPECT_EQ(last, std::make_pair(qint64(2400), qint64(2400)));
-    EXPECT_EQ(error, named({ pm.RunError }, *viaOne));
-    EXPECT_TRUE(error.front().endsWith(qs(" RecNo.2450"))) << error.front().toStdString();
-    EXPECT_FALSE(dest.imp.Connection->InTransaction());
+        EXPECT_EQ(viaSessions->column("ID", "ID").size(), 2400);
+        EXPECT_EQ(rowsOf(*viaSessions, kCompared), rowsOf(*viaOne, kCompared));
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_TRUE(failed.front().startsWith(qs("[P1] Blocco dal record 2401 non scritto: ")))
+            << failed.front().toStdString();
+        EXPECT_EQ(failed, named(linesStarting(qs("[P1] Blocco dal record ")), *viaOne));
+        EXPECT_EQ(committed, linesStarting(qs("[P1] Record già scritti e confermati: ")));
+        EXPECT_EQ(committed, QStringList { qs("[P1] Record già scritti e confermati: 2400") });
+        EXPECT_EQ(last, std::make_pair(qint64(2400), qint64(2400)));
+        EXPECT_EQ(error, named({ pm.RunError }, *viaOne));
+        EXPECT_TRUE(error.front().endsWith(qs(" RecNo.2450"))) << error.front().toStdString();
+        EXPECT_FALSE(dest.imp.Connection->InTransaction());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Sessions, ::testing::Values(kPostgres, kMariaDb),

@@ -103,6 +103,12 @@ const Case kCases[] = {
         "ID VARCHAR(10) NOT NULL PRIMARY KEY, NOME TEXT, QTA TEXT, DATA TEXT, "
         "NOTA VARCHAR(40) CHECK (NOTA <> 'rifiuto'), FISSO VARCHAR(10)",
         15000, 12345, false, std::nullopt, Way::Straight },
+    // The same in the third block, whose lines were made while the second was being stored
+    // (the first refusal of the run, two blocks already stored).
+    { "RefusedInALaterBlock",
+        "ID VARCHAR(10) NOT NULL PRIMARY KEY, NOME TEXT, QTA TEXT, DATA TEXT, "
+        "NOTA VARCHAR(40) CHECK (NOTA <> 'rifiuto'), FISSO VARCHAR(10)",
+        25000, 23456, false, std::nullopt, Way::Straight },
 };
 
 struct Outcome {

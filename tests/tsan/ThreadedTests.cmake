@@ -62,6 +62,8 @@ calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine calpurna_grid
     "Databases/SqliteCommits.*"
     # Held rows loaded into MariaDB on a thread of their own.
     "Databases/StraightRows.*"
+    # A table written through several sessions, each on a thread of its own.
+    "Databases/Sessions.*"
     "Servers/EmptiedDestination.*/SQLite_*_RecordLoop_*" "Servers/EmptiedDestination.*/SQLite_*_Bulk_*"
     "Rules/RuleCases.*/SQLite_*"
     "Rules/RuleFailures.*/SQLite" "Kinds/RunDb.*/SQLite"

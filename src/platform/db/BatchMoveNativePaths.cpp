@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
@@ -251,27 +252,7 @@ public:
         if (!m_copying)
             startCopy();
         const size_t start = m_buffer.size();
-        const int n = int(m_t.columns.size());
-        for (int i = 0; i < n; ++i) {
-            if (i)
-                m_buffer.push_back('\t');
-            const BatchCell& c = *cells[i];
-            if (c.isNull()) {
-                m_buffer.append("\\N");
-            } else if (c.kind == BatchCell::Text) {
-                native::appendCopyText(m_buffer, c.text, size_t(c.size));
-            } else if (c.value.typeId() == QMetaType::Double
-                || c.value.typeId() == QMetaType::Float) {
-                appendShortestDouble(m_buffer, c.value.toDouble());
-            } else if (c.value.typeId() == QMetaType::QByteArray) {
-                m_buffer.append("\\\\x");
-                m_buffer.append(c.value.toByteArray().toHex().constData());
-            } else {
-                const QByteArray s = valueText(c.value);
-                native::appendCopyText(m_buffer, s.constData(), size_t(s.size()));
-            }
-        }
-        m_buffer.push_back('\n');
+        appendCopyLine(m_buffer, cells, m_t.columns.size());
         ++m_rows;
         if (keepLines()) {
             m_lines.append(m_buffer.data() + start, m_buffer.size() - start);
@@ -311,6 +292,28 @@ public:
             return;
         }
         retryRowByRow();
+    }
+
+    bool writeCopyLines(const char* lines, size_t size, qint64 rows, qint64 firstRowNo) override
+    {
+        // The lines must be kept for a resend row by row: they go through writeRow.
+        if (keepLines())
+            return false;
+        if (!m_copying)
+            startCopy();
+        if (m_rows == 0)
+            m_firstRowNo = firstRowNo;
+        send();
+        // In pieces PQputCopyData's int length takes.
+        for (size_t at = 0; at < size;) {
+            const size_t n = std::min(size - at, size_t(1) << 26);
+            if (PQputCopyData(m_pg, lines + at, int(n)) != 1)
+                m_t.connection->fail(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed(),
+                    QString::fromUtf8(m_copySql));
+            at += n;
+        }
+        m_rows += rows;
+        return true;
     }
 
     void discard() noexcept override
@@ -448,6 +451,29 @@ std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t)
         && sqlite3_threadsafe() != 0)
         return makeSqliteThreadPath(t);
     return std::make_unique<SqlitePath>(t);
+}
+
+void appendCopyLine(std::string& out, const BatchCell* const* cells, qsizetype columns)
+{
+    for (qsizetype i = 0; i < columns; ++i) {
+        if (i)
+            out.push_back('\t');
+        const BatchCell& c = *cells[i];
+        if (c.isNull()) {
+            out.append("\\N");
+        } else if (c.kind == BatchCell::Text) {
+            native::appendCopyText(out, c.text, size_t(c.size));
+        } else if (c.value.typeId() == QMetaType::Double || c.value.typeId() == QMetaType::Float) {
+            appendShortestDouble(out, c.value.toDouble());
+        } else if (c.value.typeId() == QMetaType::QByteArray) {
+            out.append("\\\\x");
+            out.append(c.value.toByteArray().toHex().constData());
+        } else {
+            const QByteArray s = valueText(c.value);
+            native::appendCopyText(out, s.constData(), size_t(s.size()));
+        }
+    }
+    out.push_back('\n');
 }
 
 std::unique_ptr<BatchTablePath> makePgCopyPath(const BatchTableTarget& t)

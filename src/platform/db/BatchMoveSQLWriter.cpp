@@ -516,6 +516,12 @@ void BatchMoveSQLWriter::commitBlock()
         m_connection.ExecSQL(QStringLiteral("RELEASE SAVEPOINT calpurna_bm_block"));
 }
 
+bool BatchMoveSQLWriter::writeCopyLines(
+    const char* lines, size_t size, qint64 rows, qint64 firstRowNo)
+{
+    return m_path->writeCopyLines(lines, size, rows, firstRowNo);
+}
+
 void BatchMoveSQLWriter::sendBlock()
 {
     m_path->flush();

@@ -66,6 +66,9 @@ public:
     // Sends what the open block still holds, refused rows reported, without committing it
     // (commitBlock then only commits).
     void sendBlock();
+    // The COPY path: rows given as their COPY lines (detail::appendCopyLine), the first
+    // numbered firstRowNo and the others after it; false, nothing written, on another path.
+    bool writeCopyLines(const char* lines, size_t size, qint64 rows, qint64 firstRowNo);
 
     // The path in use, for logs and tests: "sqlite3", "copy", "load-data", "multi-row",
     // "prepared", "keyed" (MariaDB's "load-data" turns into "multi-row" when the server

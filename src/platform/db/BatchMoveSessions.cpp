@@ -1,6 +1,7 @@
 #include "platform/db/BatchMoveSessions.h"
 
 #include "platform/db/BatchMoveSQLWriter.h"
+#include "platform/db/BatchMoveTablePaths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
@@ -95,6 +96,8 @@ constexpr int kQueuedChunks = 2;
 
 struct BatchMoveSessionsWriter::Chunk {
     qint64 seq = 0;
+    // The rows' cells, or (PostgreSQL) none: text then holds the rows' COPY lines, made as
+    // the move writes them, which the session sends as they are.
     std::vector<KeptCell> kept;
     std::string text;
     std::vector<QVariant> values;
@@ -102,10 +105,13 @@ struct BatchMoveSessionsWriter::Chunk {
     // The end (in rows) and the first row of each whole block.
     std::vector<size_t> blockEnds;
     std::vector<qint64> blockFirst;
+    // The end of each whole block in text.
+    std::vector<size_t> blockBytes;
 
     size_t bytes() const
     {
-        return text.size() + kept.size() * sizeof(KeptCell) + values.size() * sizeof(QVariant);
+        return text.size() + kept.size() * sizeof(KeptCell) + values.size() * sizeof(QVariant)
+            + rowNos.size() * sizeof(qint64);
     }
     // Empty again, its buffers kept for the next chunk.
     void clear() noexcept
@@ -116,6 +122,7 @@ struct BatchMoveSessionsWriter::Chunk {
         rowNos.clear();
         blockEnds.clear();
         blockFirst.clear();
+        blockBytes.clear();
     }
 };
 
@@ -129,6 +136,8 @@ struct BatchMoveSessionsWriter::Shared {
     QString table;
     QStringList fields;
     int commitCount = 200;
+    // The chunks hold COPY lines, not cells.
+    bool copyLines = false;
     std::vector<Setting> settings;
 
     std::mutex mutex;
@@ -157,7 +166,8 @@ struct BatchMoveSessionsWriter::Shared {
 
     // One session's life, on its thread.
     void run();
-    void writeRows(BatchMoveSQLWriter& w, const Chunk& c, size_t from, size_t to) const;
+    // Blocks [from, to) of the chunk into the open block of w.
+    void writeBlocks(BatchMoveSQLWriter& w, const Chunk& c, size_t from, size_t to) const;
     // The chunk is settled (committed, refused or dropped): it goes back to the spares.
     void done(std::unique_ptr<Chunk> chunk)
     {
@@ -170,9 +180,20 @@ struct BatchMoveSessionsWriter::Shared {
     }
 };
 
-void BatchMoveSessionsWriter::Shared::writeRows(
-    BatchMoveSQLWriter& w, const Chunk& c, size_t from, size_t to) const
+void BatchMoveSessionsWriter::Shared::writeBlocks(
+    BatchMoveSQLWriter& w, const Chunk& c, size_t fromBlock, size_t toBlock) const
 {
+    if (toBlock <= fromBlock)
+        return;
+    const size_t from = fromBlock > 0 ? c.blockEnds[fromBlock - 1] : 0;
+    const size_t to = c.blockEnds[toBlock - 1];
+    if (copyLines) {
+        const size_t start = fromBlock > 0 ? c.blockBytes[fromBlock - 1] : 0;
+        if (!w.writeCopyLines(c.text.data() + start, c.blockBytes[toBlock - 1] - start,
+                qint64(to - from), c.blockFirst[fromBlock]))
+            throw DataSetError(QStringLiteral("The session's table writer takes no COPY lines"));
+        return;
+    }
     const size_t columns = size_t(fields.size());
     std::vector<BatchCell> cells(columns);
     std::vector<const BatchCell*> ptrs(columns);
@@ -259,7 +280,7 @@ void BatchMoveSessionsWriter::Shared::run()
         bool sent = false;
         try {
             writer->beginBlock();
-            writeRows(*writer, *chunk, 0, rows);
+            writeBlocks(*writer, *chunk, 0, chunk->blockEnds.size());
             writer->sendBlock();
             sent = true;
         } catch (const std::exception&) {
@@ -301,7 +322,7 @@ void BatchMoveSessionsWriter::Shared::run()
             refusedRow = 0;
             try {
                 writer->beginBlock();
-                writeRows(*writer, *chunk, from, to);
+                writeBlocks(*writer, *chunk, b, b + 1);
                 writer->commitBlock();
                 const std::lock_guard<std::mutex> l(mutex);
                 committedRows += qint64(to - from);
@@ -377,6 +398,7 @@ void BatchMoveSessionsWriter::open(BatchMoveJob& job)
     shared->table = m_table;
     shared->fields = job.fieldNames;
     shared->commitCount = job.commitCount;
+    shared->copyLines = shared->kind == DriverKind::PostgreSQL;
     shared->settings = sessionSettings(m_first);
     m_shared = shared;
     {
@@ -417,6 +439,11 @@ void BatchMoveSessionsWriter::writeRow(const BatchCell* const* cells, qint64 row
     if (c.rowNos.size() == m_blockRows)
         m_blockFirstRow = rowNo;
     const qsizetype columns = m_job->fieldNames.size();
+    if (m_shared->copyLines) {
+        detail::appendCopyLine(c.text, cells, columns);
+        c.rowNos.push_back(rowNo);
+        return;
+    }
     for (qsizetype i = 0; i < columns; ++i) {
         const BatchCell& cell = *cells[i];
         if (cell.isNull()) {
@@ -439,6 +466,7 @@ void BatchMoveSessionsWriter::commitBlock()
     if (rows > 0) {
         c.blockEnds.push_back(c.rowNos.size());
         c.blockFirst.push_back(m_blockFirstRow);
+        c.blockBytes.push_back(c.text.size());
         m_job->blockInserted += qint64(rows);
     }
     m_blockRows = c.rowNos.size();
@@ -559,6 +587,7 @@ void BatchMoveSessionsWriter::rollbackBlock() noexcept
         while (!c.blockEnds.empty() && c.blockEnds.back() > c.rowNos.size()) {
             c.blockEnds.pop_back();
             c.blockFirst.pop_back();
+            c.blockBytes.pop_back();
         }
         if (!failed)
             dispatch();
@@ -592,6 +621,15 @@ void BatchMoveSessionsWriter::dispatchShared()
         Chunk& c = *m_chunk;
         for (const size_t until = blocks * (p + 1) / pieces; block < until; ++block) {
             c.blockFirst.push_back(whole->blockFirst[block]);
+            if (m_shared->copyLines) {
+                const size_t start = block > 0 ? whole->blockBytes[block - 1] : 0;
+                c.text.append(whole->text, start, whole->blockBytes[block] - start);
+                for (; row < whole->blockEnds[block]; ++row)
+                    c.rowNos.push_back(whole->rowNos[row]);
+                c.blockEnds.push_back(c.rowNos.size());
+                c.blockBytes.push_back(c.text.size());
+                continue;
+            }
             for (; row < whole->blockEnds[block]; ++row) {
                 for (size_t i = 0; i < columns; ++i) {
                     const KeptCell& k = whole->kept[row * columns + i];
@@ -608,6 +646,7 @@ void BatchMoveSessionsWriter::dispatchShared()
                 c.rowNos.push_back(whole->rowNos[row]);
             }
             c.blockEnds.push_back(c.rowNos.size());
+            c.blockBytes.push_back(c.text.size());
         }
         // The piece stands as a chunk of whole blocks, no block open in it.
         m_blockKept = c.kept.size();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -54,6 +55,14 @@ public:
     // The block's transaction has started.
     virtual void beginBlock() { }
     virtual void writeRow(const BatchCell* const* cells, qint64 rowNo) = 0;
+    // Rows as COPY lines made elsewhere (appendCopyLine), rows of them, the first numbered
+    // firstRowNo and the others after it; false, with nothing written, where the path
+    // takes its rows by writeRow only.
+    virtual bool writeCopyLines(
+        const char* /*lines*/, size_t /*size*/, qint64 /*rows*/, qint64 /*firstRowNo*/)
+    {
+        return false;
+    }
     // Sends what the block still holds (bulk paths); refused rows go to the job.
     virtual void flush() { }
     // The block was rolled back: forget what it held.
@@ -82,6 +91,8 @@ std::unique_ptr<BatchTablePath> makeSqlitePath(const BatchTableTarget& t);
 // The SQLite path whose statements, savepoints included, run on a thread of its own.
 std::unique_ptr<BatchTablePath> makeSqliteThreadPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makePgCopyPath(const BatchTableTarget& t);
+// The COPY text line (text format, NULL as \N) of a row's cells, as the COPY path sends it.
+void appendCopyLine(std::string& out, const BatchCell* const* cells, qsizetype columns);
 std::unique_ptr<BatchTablePath> makeMultiRowPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makeLoadDataPath(const BatchTableTarget& t);
 std::unique_ptr<BatchTablePath> makePreparedPath(const BatchTableTarget& t);

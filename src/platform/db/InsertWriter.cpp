@@ -637,6 +637,33 @@ void InsertWriter::addCopyText(std::string& lines, qsizetype count)
     m_copyLines += count;
 }
 
+bool InsertWriter::loadsText() const
+{
+    return m_connection.driver().kind == DriverKind::MySQL;
+}
+
+void InsertWriter::addAheadLine(const TextRows& rows, quint64 serial, size_t cells)
+{
+    for (size_t i = 0; i < cells; ++i) {
+        const TextRows::Cell c = rows.cell(serial, i);
+        if (c.data)
+            m_loadAhead.text(c.data, size_t(c.size));
+        else
+            m_loadAhead.null();
+    }
+    m_loadAhead.endLine();
+}
+
+void InsertWriter::takeAheadLines(qsizetype count)
+{
+    if (m_load.empty())
+        std::swap(m_load, m_loadAhead);
+    else
+        m_load.append(m_loadAhead);
+    m_loadAhead.clear();
+    m_copyLines += count;
+}
+
 void InsertWriter::addLoadLine(
     const RecordStore& store, const std::vector<const Field*>& values, RowId row)
 {

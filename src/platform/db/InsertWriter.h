@@ -73,6 +73,14 @@ public:
     static void formatCopyLine(
         std::string& out, const TextRows& rows, quint64 serial, size_t cells);
     void addCopyText(std::string& lines, qsizetype count);
+    // MariaDB: the same, made ahead into a LOAD DATA text the writer keeps apart from the
+    // lines being loaded (addAheadLine: the line addCopyLine adds), handed over whole
+    // (takeAheadLines, count lines) or dropped.
+    bool loadsText() const;
+    void addAheadLine(const TextRows& rows, quint64 serial, size_t cells);
+    void takeAheadLines(qsizetype count);
+    void dropAheadLines() noexcept { m_loadAhead.clear(); }
+    qint64 aheadLines() const { return m_loadAhead.lines(); }
     qsizetype copyLines() const { return m_copyLines; }
     // A COPY under a savepoint, open while rows stream in, so that the server stores one
     // block while the next is made: startCopy opens it, putCopy sends the lines added so far,
@@ -156,6 +164,7 @@ private:
     // loads the lines handed to it (it writes the outcome while it is busy).
     std::unique_ptr<MariaDbStream> m_mariaDb;
     mariadb::LoadText m_load;
+    mariadb::LoadText m_loadAhead;
     QByteArray m_loadSql;
     qint64 m_loadedLines = 0;
     bool m_loadFailed = false;

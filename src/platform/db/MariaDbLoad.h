@@ -55,6 +55,16 @@ public:
         m_ends.push_back(m_data.size());
         ++m_lines;
     }
+    // The lines of other after those here.
+    void append(const LoadText& other)
+    {
+        const size_t base = m_data.size();
+        m_data.append(other.m_data);
+        for (size_t end : other.m_ends)
+            m_ends.push_back(base + end);
+        m_lines += other.m_lines;
+        m_fieldOpen = false;
+    }
     // Where the 0-based line begins in data(); lineStart(lines()) is the end.
     size_t lineStart(qint64 line) const { return line <= 0 ? 0 : m_ends[size_t(line - 1)]; }
 

@@ -293,8 +293,9 @@ private:
     struct Sending;
     int m_sending = 0;
     // The COPY lines of the held rows, made as they are posted while every held row is a
-    // straight one (PostgreSQL), so that a block goes out without being made after the block
-    // before is answered for; m_aheadFirst is the serial of its first row.
+    // straight one (PostgreSQL here; MariaDB's LOAD DATA lines in the insert writer), so that
+    // a block goes out without being made after the block before is answered for;
+    // m_aheadFirst is the serial of its first row, m_aheadRows counts the lines of either.
     std::string m_ahead;
     size_t m_aheadRows = 0;
     quint64 m_aheadFirst = 0;

@@ -119,10 +119,16 @@ void Query::postStraight()
     // The row's line made now, while the database stores the block before.
     if (m_held.size() == 1)
         dropAhead();
-    if (m_aheadRows + 1 == m_held.size() && inserts().copiesText()) {
+    if (m_aheadRows + 1 == m_held.size()) {
+        InsertWriter& w = inserts();
+        if (w.copiesText())
+            InsertWriter::formatCopyLine(m_ahead, m_straight, serial, copyFields().size());
+        else if (w.loadsText())
+            w.addAheadLine(m_straight, serial, copyFields().size());
+        else
+            return;
         if (m_aheadRows == 0)
             m_aheadFirst = serial;
-        InsertWriter::formatCopyLine(m_ahead, m_straight, serial, copyFields().size());
         ++m_aheadRows;
     }
 }
@@ -131,6 +137,8 @@ void Query::postStraight()
 bool Query::aheadHoldsHeld() const
 {
     if (m_aheadRows == 0 || m_aheadRows != m_held.size())
+        return false;
+    if (m_ahead.empty() && (!m_inserts || m_inserts->aheadLines() != qint64(m_aheadRows)))
         return false;
     for (size_t i = 0; i < m_held.size(); ++i)
         if (!isStraight(m_held[i]) || straightSerial(m_held[i]) != m_aheadFirst + i)
@@ -142,6 +150,8 @@ void Query::dropAhead()
 {
     m_ahead.clear();
     m_aheadRows = 0;
+    if (m_inserts)
+        m_inserts->dropAheadLines();
 }
 
 // A block of straight rows is larger than one of records (a row of texts costs a few bytes
@@ -315,7 +325,10 @@ void Query::streamHeld()
     try {
         w.startCopy(fields);
         if (ahead) {
-            w.addCopyText(m_ahead, qsizetype(m_aheadRows));
+            if (w.copiesText())
+                w.addCopyText(m_ahead, qsizetype(m_aheadRows));
+            else
+                w.takeAheadLines(qsizetype(m_aheadRows));
             m_aheadRows = 0;
         } else {
             dropAhead();
