@@ -326,15 +326,20 @@ PagedTable::Block& PagedTable::block(int number)
         // The window stays live while a block is read: a new order or filter meanwhile makes
         // this block one of the old rows.
         const quint64 generation = m_generation;
+        // After a read: a read the window made meanwhile may have brought the block already.
+        const auto readMeanwhile = [&]() -> Block* {
+            if (generation != m_generation)
+                throw DataSetError(
+                    QStringLiteral("The table's order changed while its rows were read"));
+            const auto found = m_blocks.find(number);
+            if (found == m_blocks.end())
+                return nullptr;
+            found->second.used = ++m_clock;
+            return &found->second;
+        };
         b.rows = readBlock(number);
-        if (generation != m_generation)
-            throw DataSetError(
-                QStringLiteral("The table's order changed while its rows were read"));
-        it = m_blocks.find(number);
-        if (it != m_blocks.end()) {
-            it->second.used = ++m_clock;
-            return it->second;
-        }
+        if (Block* there = readMeanwhile())
+            return *there;
         const int n = b.rows->RecordCount();
         if (n < m_blockRows && (!m_endSeen || number * m_blockRows + n < m_endRows)) {
             m_endSeen = true;
@@ -347,14 +352,8 @@ PagedTable::Block& PagedTable::block(int number)
             const RowsPlace place = placeOfBlock(number);
             for (size_t i = 0; i < m_fills.size(); ++i)
                 fillRows(b.fills, *b.rows, i, place);
-            if (generation != m_generation)
-                throw DataSetError(
-                    QStringLiteral("The table's order changed while its rows were read"));
-            it = m_blocks.find(number);
-            if (it != m_blocks.end()) {
-                it->second.used = ++m_clock;
-                return it->second;
-            }
+            if (Block* there = readMeanwhile())
+                return *there;
         }
         it = m_blocks.emplace(number, std::move(b)).first;
     }
