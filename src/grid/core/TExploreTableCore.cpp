@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <utility>
 
 namespace explore {
 
@@ -34,6 +35,19 @@ std::optional<QString> numberText(QString text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return QString::number(value, 'g', 17);
+}
+
+// The two numbers of an "Intervallo" search ("from;to"); none unless it holds two numbers.
+std::optional<std::pair<QString, QString>> numberBounds(const QString& text)
+{
+    const QStringList bounds = text.split(QLatin1Char(';'));
+    if (bounds.size() != 2)
+        return std::nullopt;
+    std::optional<QString> from = numberText(bounds[0]);
+    std::optional<QString> to = numberText(bounds[1]);
+    if (!from || !to)
+        return std::nullopt;
+    return std::pair { std::move(*from), std::move(*to) };
 }
 
 QString sqlOperator(const QString& op)
@@ -146,15 +160,12 @@ std::optional<ServerFilter> ServerCondition(
             return std::nullopt;
         ServerFilter f;
         if (search.op == QLatin1String("Intervallo")) {
-            const QStringList bounds = search.text.split(QLatin1Char(';'));
-            if (bounds.size() != 2)
+            const auto bounds = numberBounds(search.text);
+            if (!bounds)
                 return std::nullopt;
-            const std::optional<QString> from = numberText(bounds[0]);
-            const std::optional<QString> to = numberText(bounds[1]);
-            if (!from || !to)
-                return std::nullopt;
-            f.condition = quotedField + QStringLiteral(" >= ") + *from + QStringLiteral(" AND ")
-                + quotedField + QStringLiteral(" <= ") + *to;
+            const auto& [from, to] = *bounds;
+            f.condition = quotedField + QStringLiteral(" >= ") + from + QStringLiteral(" AND ")
+                + quotedField + QStringLiteral(" <= ") + to;
             return f;
         }
         const std::optional<QString> value = numberText(search.text);
@@ -189,15 +200,12 @@ std::optional<QString> FilterText(const QString& field, const Search& search)
         if (!Operators().contains(search.op))
             return std::nullopt;
         if (search.op == QLatin1String("Intervallo")) {
-            const QStringList bounds = search.text.split(QLatin1Char(';'));
-            if (bounds.size() != 2)
+            const auto bounds = numberBounds(search.text);
+            if (!bounds)
                 return std::nullopt;
-            const std::optional<QString> from = numberText(bounds[0]);
-            const std::optional<QString> to = numberText(bounds[1]);
-            if (!from || !to)
-                return std::nullopt;
-            return name + QStringLiteral(">=") + *from + QStringLiteral(" AND ") + name
-                + QStringLiteral("<=") + *to;
+            const auto& [from, to] = *bounds;
+            return name + QStringLiteral(">=") + from + QStringLiteral(" AND ") + name
+                + QStringLiteral("<=") + to;
         }
         const std::optional<QString> value = numberText(search.text);
         if (!value)

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -157,6 +158,9 @@ struct BatchMoveSessionsWriter::Shared {
     qint64 committedSeq = 0;
     qint64 committedRows = 0;
     qint64 lastRow = 0;
+    // Each commit since the move last looked (its last row, the rows committed by then), so
+    // that every commit is told, however many came between two looks.
+    std::vector<std::pair<qint64, qint64>> commits;
     qint64 failedSeq = kNone;
     QString failure;
     QString failedStatement;
@@ -308,6 +312,8 @@ void BatchMoveSessionsWriter::Shared::run()
                 committedSeq = chunk->seq;
                 committedRows += qint64(rows);
                 lastRow = chunk->rowNos.back();
+                if (rows > 0)
+                    commits.emplace_back(lastRow, committedRows);
                 done(std::move(chunk));
                 continue;
             } catch (const std::exception&) {
@@ -326,8 +332,10 @@ void BatchMoveSessionsWriter::Shared::run()
                 writer->commitBlock();
                 const std::lock_guard<std::mutex> l(mutex);
                 committedRows += qint64(to - from);
-                if (to > from)
+                if (to > from) {
                     lastRow = chunk->rowNos[to - 1];
+                    commits.emplace_back(lastRow, committedRows);
+                }
                 changed.notify_all();
             } catch (const std::exception& e) {
                 writer->rollbackBlock();
@@ -521,18 +529,17 @@ void BatchMoveSessionsWriter::dispatch()
 
 void BatchMoveSessionsWriter::tellCommitted()
 {
-    qint64 rows = 0, last = 0;
+    std::vector<std::pair<qint64, qint64>> commits;
     {
         const std::lock_guard<std::mutex> l(m_shared->mutex);
-        rows = m_shared->committedRows;
-        last = m_shared->lastRow;
+        commits.swap(m_shared->commits);
     }
-    if (rows == m_committedRows)
-        return;
-    m_committedRows = rows;
-    m_lastCommittedRow = last;
-    if (OnCommitted)
-        OnCommitted(last, rows);
+    for (const auto& [last, rows] : commits) {
+        m_committedRows = rows;
+        m_lastCommittedRow = last;
+        if (OnCommitted)
+            OnCommitted(last, rows);
+    }
 }
 
 void BatchMoveSessionsWriter::poll()

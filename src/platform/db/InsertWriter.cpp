@@ -45,6 +45,71 @@ bool sameFields(const std::vector<const Field*>& a, const std::vector<const Fiel
     return a == b;
 }
 
+// A thread that runs one job at a time for its owner: the owner fills what the job reads,
+// hands it over under the lock (handOver), and waits for the thread to be idle before it
+// touches that again (wait). Its owner's destructor must stop it before the job's data goes.
+struct HandOffThread {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;
+    bool quit = false;
+    std::thread thread;
+
+    void stop() noexcept
+    {
+        if (!thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+        // The owner outlives a closed connection: once it is open again, the next job starts
+        // a thread that must wait for jobs, not end after its first one.
+        quit = false;
+    }
+
+    void wait() noexcept
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !busy; });
+    }
+
+    // Starts the thread with job when it does not run, then gives it a job: take runs under
+    // the lock (the job's data changes hands there).
+    template <class Job, class Take> void handOver(Job job, Take take)
+    {
+        if (!thread.joinable())
+            thread = std::thread([this, job] { run(job); });
+        {
+            const std::lock_guard lock(mutex);
+            take();
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+private:
+    template <class Job> void run(Job job)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return busy || quit; });
+                if (!busy)
+                    return;
+            }
+            job();
+            {
+                const std::lock_guard lock(mutex);
+                busy = false;
+            }
+            changed.notify_all();
+        }
+    }
+};
+
 } // namespace
 
 // SQLite has no COPY: the rows of one are written by a thread of its own through the prepared
@@ -66,77 +131,35 @@ struct InsertWriter::SqliteStream {
     Block sending; // the thread's while it is busy
     qint64 handed = 0; // rows handed to the thread since the COPY started
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool busy = false;
-    bool quit = false;
     detail::SqliteRowWriter* writer = nullptr;
     qint64 firstLine = 0; // of the block being written: the rows handed before it
     // The first row the database refused since the COPY started (1-based), and its message.
     qint64 failedLine = 0;
     QString error;
     QString caption;
-    std::thread thread;
+    HandOffThread worker;
 
     ~SqliteStream() { stop(); }
-
-    void stop() noexcept
-    {
-        if (!thread.joinable())
-            return;
-        {
-            const std::lock_guard lock(mutex);
-            quit = true;
-        }
-        changed.notify_all();
-        thread.join();
-        // The writer outlives a closed connection: once it is open again, the next block
-        // starts a thread that must wait for blocks, not end after its first one.
-        quit = false;
-    }
-
-    void wait() noexcept
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !busy; });
-    }
+    void stop() noexcept { worker.stop(); }
+    void wait() noexcept { worker.wait(); }
 
     // The block built so far goes to the thread once it has written the one before.
     void hand(detail::SqliteRowWriter* rows)
     {
         wait();
-        if (!thread.joinable())
-            thread = std::thread([this] { run(); });
-        {
-            const std::lock_guard lock(mutex);
-            std::swap(building, sending);
-            writer = rows;
-            firstLine = handed;
-            handed += sending.rows;
-            busy = true;
-        }
+        worker.handOver(
+            [this] {
+                // After a refusal the rest is not written: the whole COPY is taken back anyway.
+                if (failedLine == 0)
+                    write();
+            },
+            [&] {
+                std::swap(building, sending);
+                writer = rows;
+                firstLine = handed;
+                handed += sending.rows;
+            });
         building.clear();
-        changed.notify_all();
-    }
-
-    void run()
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [this] { return busy || quit; });
-                if (!busy)
-                    return;
-            }
-            // After a refusal the rest is not written: the whole COPY is taken back anyway.
-            if (failedLine == 0)
-                write();
-            {
-                const std::lock_guard lock(mutex);
-                busy = false;
-            }
-            changed.notify_all();
-        }
     }
 
     // The values bound as the native insert binds them, in statements of many rows; the
@@ -164,62 +187,16 @@ struct InsertWriter::MariaDbStream {
     const char* failedSql = nullptr;
     QString failure;
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool busy = false;
-    bool quit = false;
-    std::thread thread;
+    HandOffThread worker;
 
     ~MariaDbStream() { stop(); }
-
-    void stop() noexcept
-    {
-        if (!thread.joinable())
-            return;
-        {
-            const std::lock_guard lock(mutex);
-            quit = true;
-        }
-        changed.notify_all();
-        thread.join();
-        quit = false;
-    }
-
-    void wait() noexcept
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !busy; });
-    }
+    void stop() noexcept { worker.stop(); }
+    void wait() noexcept { worker.wait(); }
 
     // The lines go to the thread (it is idle): load runs them.
     void hand(mariadb::LoadText& lines, InsertWriter* writer)
     {
-        if (!thread.joinable())
-            thread = std::thread([this, writer] { run(writer); });
-        {
-            const std::lock_guard lock(mutex);
-            std::swap(lines, sending);
-            busy = true;
-        }
-        changed.notify_all();
-    }
-
-    void run(InsertWriter* writer)
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [this] { return busy || quit; });
-                if (!busy)
-                    return;
-            }
-            writer->loadHanded();
-            {
-                const std::lock_guard lock(mutex);
-                busy = false;
-            }
-            changed.notify_all();
-        }
+        worker.handOver([writer] { writer->loadHanded(); }, [&] { std::swap(lines, sending); });
     }
 
     // A statement without rows on the handle; a failure is kept for the caller.
