@@ -146,8 +146,9 @@ TEST(TImporterQuery, APreviewFillsTheViewerAndLeavesTheEndpointAsItWas)
 }
 
 // Only a text that reads runs as an origin: a command fails the open with its message and
-// never runs; a WITH that selects runs; a WITH holding a DELETE is refused by the server (a
-// read-only transaction on PostgreSQL, SQLite's own judgement) with the rows unchanged.
+// never runs; a WITH that selects runs; a WITH holding a DELETE, or one that ends in a REPLACE
+// (no word the text check knows as a write), is refused by the server (a read-only transaction
+// on PostgreSQL, SQLite's own judgement) with the rows unchanged.
 TEST(TImporterQuery, OnlyATextThatReadsRunsAsAnOrigin)
 {
     struct Server {
@@ -197,6 +198,10 @@ TEST(TImporterQuery, OnlyATextThatReadsRunsAsAnOrigin)
             { "Con", q("WITH d AS (SELECT ID FROM %1 WHERE ID > 1) SELECT * FROM d").arg(table),
                 true },
             { "Cancella", q("WITH d AS (DELETE FROM %1 RETURNING ID) SELECT * FROM d").arg(table),
+                false },
+            { "Sostituisce",
+                q("WITH d AS (SELECT 3 AS ID, 'Carla' AS NOME) REPLACE INTO %1 SELECT * FROM d")
+                    .arg(table),
                 false },
         };
         for (const auto& cs : cases) {

@@ -17,6 +17,7 @@
 #include "platform/db/DataSetStream.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/NativeText.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryParams.h"
 #include "platform/db/SharedRows.h"
@@ -74,7 +75,7 @@ public:
             c->Open();
         const plat::DriverKind kind = c->driver().kind;
         if (kind == plat::DriverKind::SQLite) {
-            auto* db = static_cast<sqlite3*>(c->nativeHandle().value<void*>());
+            auto* db = plat::native::handleOf<sqlite3>(*c, "sqlite3*");
             sqlite3_stmt* stmt = nullptr;
             const QByteArray text = sql.toUtf8();
             if (db
