@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/NativeText.h"
 #include "platform/db/PagedTableFill.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryParam.h"
@@ -762,11 +763,7 @@ bool PagedTable::useFilterFunctions()
 {
     if (m_connection.driver().kind != DriverKind::SQLite)
         return false;
-    // The driver hands its handle as the named pointer type, not as a plain pointer.
-    const QVariant handle = m_connection.nativeHandle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* db = native::handleOf<sqlite3>(m_connection, "sqlite3*");
     if (!db)
         return false;
     SqliteFunctions::install(db);
