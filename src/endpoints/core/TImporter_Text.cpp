@@ -1428,7 +1428,11 @@ public:
         if (m_ahead.valid()) {
             block = m_ahead.get();
         } else {
-            block.more = m_load.advance(m_blockRows);
+            // The first block is read while the run waits for it; a short one lets the run
+            // go on sooner, and the next (of the whole size) is read meanwhile.
+            const bool first = m_before == 0 && m_inTable == 0;
+            block.more = m_load.advance(
+                first ? std::max<qint64>(1, m_blockRows / kFirstBlockPart) : m_blockRows);
             block.rows = m_load.records();
         }
         m_more = block.more;
@@ -1473,6 +1477,8 @@ public:
     ~DelimitedBlocks() override { settle(); }
 
 private:
+    static constexpr qint64 kFirstBlockPart = 8;
+
     // A block read: whether more follow, its records (still staged), and, once written
     // into the next block's table, the values its writing cut.
     struct Ahead {
