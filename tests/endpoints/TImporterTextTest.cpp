@@ -38,7 +38,7 @@ public:
 
 QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes, const char* name = "t.csv")
 {
-    const QString path = dir.filePath(QString::fromLatin1(name));
+    QString path = dir.filePath(QString::fromLatin1(name));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
