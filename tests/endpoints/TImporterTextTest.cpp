@@ -6,6 +6,8 @@
 #include "common/DelimitedTextSnippets.h"
 #include "common/TableRows.h"
 #include "endpoints/core/TImporter.h"
+#include "endpoints/core/TextBlockRecord.h"
+#include "endpoints/core/TextBlocks.h"
 #include "platform/db/Abort.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/Field.h"
@@ -36,7 +38,7 @@ public:
 
 QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes, const char* name = "t.csv")
 {
-    const QString path = dir.filePath(QString::fromLatin1(name));
+    QString path = dir.filePath(QString::fromLatin1(name));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
@@ -528,6 +530,69 @@ TEST_F(TextReader, ALargeFileCheckedOnItsFirstPassIsRepairedAsWhenCheckedFirst)
         imp.EndTextBlocks();
         imp.DataSet = nullptr;
     }
+}
+
+// Blocks read ahead on another thread, each written into a table of its own that then takes
+// the endpoint table's place: the rows, their numbers in the whole file and the values cut
+// (told once, with the last block) are those of the whole load, also for a block that comes
+// while another cursor of the table edits a record (written into the table itself then), and
+// a record of an earlier block is found again.
+TEST_F(TextReader, BlocksReadAheadGiveTheWholeLoadsRowsNumbersAndCuts)
+{
+    imp.CVSFieldSize = 12;
+    const int rows = 45000;
+    QByteArray csv = "ID;NAME;NOTE\n";
+    for (int i = 1; i <= rows; ++i)
+        csv += QByteArray::number(i) + ";"
+            + (i % 7 == 0 ? QByteArray() : "name " + QByteArray::number(i)) + ";"
+            + (i % 1000 == 0 ? QByteArray("a note longer than twelve") : QByteArray("n")) + "\n";
+    const QString path = writeFile(dir, csv, "blocks.csv");
+
+    plat::MemTable whole;
+    imp.CaricaCSVTXT(path, &whole);
+    const QStringList wholeRows = rowsOf(whole);
+    ASSERT_EQ(wholeRows.size(), rows);
+    const QStringList wholeLog = project.memo.FullList();
+    ASSERT_TRUE(logged(QStringLiteral("45 values longer than 12 characters were cut")));
+
+    project.memo.ClearR();
+    plat::MemTable t;
+    imp.DataSet = &t;
+    imp.TextBlockRows = 8000;
+    imp.CaricaCSVTXT(path, &t);
+    TextBlocks* read = imp.TextBlockRead();
+    ASSERT_TRUE(read);
+    QStringList blockRows;
+    std::vector<int> bases;
+    int blocks = 0;
+    do {
+        ++blocks;
+        bases.push_back(t.RecNoBase());
+        EXPECT_EQ(t.RecNoBase(), blockRows.size());
+        blockRows += rowsOf(t);
+        if (blocks == 3) {
+            // Another cursor edits a record of this block while the next one is read.
+            plat::MemTable other;
+            other.CloneCursor(t);
+            other.Edit();
+            other.Fields(1)->setAsString(QStringLiteral("edited"));
+            ASSERT_TRUE(read->nextBlock());
+            other.Cancel();
+            ++blocks;
+            bases.push_back(t.RecNoBase());
+            EXPECT_EQ(t.RecNoBase(), blockRows.size());
+            blockRows += rowsOf(t);
+        }
+    } while (read->nextBlock());
+    EXPECT_EQ(blockRows, wholeRows);
+    EXPECT_GT(blocks, 5);
+    EXPECT_EQ(project.memo.FullList(), wholeLog);
+    // A record of an earlier block is shown again, with its number.
+    ASSERT_TRUE(showTextRecord(*read, 9500));
+    EXPECT_LE(t.RecNoBase(), 9499);
+    EXPECT_EQ(rowsOf(t).value(9499 - t.RecNoBase()), wholeRows[9499]);
+    imp.EndTextBlocks();
+    imp.DataSet = nullptr;
 }
 
 // A NUL byte deep inside a large file, which the reader checks on its way, refuses the file

@@ -46,7 +46,8 @@ set_source_files_properties(platform/db/MariaDbBulkTest.cpp PROPERTIES
     INCLUDE_DIRECTORIES "${LIBMARIADB_INCLUDE_DIRS}")
 
 calpurna_threaded_test(test_endpoints DIR endpoints DEPS calpurna_endpoints calpurna_engine ONLY
-    "TextReader.ALargeFile*")
+    # The first pass in parts, and the next block read and written on a thread of its own.
+    "TextReader.ALargeFile*" "TextReader.BlocksReadAhead*")
 
 calpurna_threaded_test(test_engine DIR engine DEPS calpurna_engine calpurna_grid_core ONLY
     # The worker threads.

@@ -714,7 +714,10 @@ public:
     void createTable(plat::MemTable& dest);
     void beginLines();
     bool advance(qint64 maxRecords);
-    void writeRows(plat::MemTable& dest);
+    // The staged records appended to the table; returns how many values were cut. With
+    // keepStaged they stay staged (the block may be written again elsewhere).
+    qint64 writeRows(plat::MemTable& dest, bool keepStaged = false);
+    void addCutValues(qint64 n) { m_cutValues += n; }
     void logCutValues() const;
     // Forgets the staged records (a block read past).
     void dropStaged()
@@ -1225,7 +1228,7 @@ QStringList DelimitedLoad::fieldNames() const
 void DelimitedLoad::writeTable(plat::MemTable& dest)
 {
     createTable(dest);
-    writeRows(dest);
+    m_cutValues += writeRows(dest);
     m_pulse.finish(100);
     logCutValues();
 }
@@ -1251,7 +1254,7 @@ void DelimitedLoad::createTable(plat::MemTable& dest)
 }
 
 // The staged records become the table's rows (appended), and the staged text is let go.
-void DelimitedLoad::writeRows(plat::MemTable& destTable)
+qint64 DelimitedLoad::writeRows(plat::MemTable& destTable, bool keepStaged)
 {
     TImporter& imp = m_imp;
     plat::MemTable* const dest = &destTable;
@@ -1326,6 +1329,8 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
                 break;
             }
         }
+        if (keepStaged)
+            return cutValues;
         if (!m_observe) { // a block: the next one needs the room again
             col.bytes.clearKeep();
             col.ends.clearKeep();
@@ -1339,6 +1344,7 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
     // each thread taking the next column not taken yet.
     constexpr size_t kColumnsInPartsFrom = 4096;
     const int threads = std::min({ 8, plat::usableCores(), m_nColumns });
+    qint64 cutInAll = 0;
     if (threads > 1 && rows.size() >= kColumnsInPartsFrom) {
         std::atomic<int> next { 0 };
         std::atomic<qint64> cut { 0 };
@@ -1358,7 +1364,7 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
             });
         for (std::thread& t : running)
             t.join();
-        m_cutValues += cut.load();
+        cutInAll = cut.load();
         for (const std::exception_ptr& e : failed)
             if (e)
                 std::rethrow_exception(e);
@@ -1366,10 +1372,12 @@ void DelimitedLoad::writeRows(plat::MemTable& destTable)
         std::vector<char16_t> buf;
         QStringDecoder dec(QStringDecoder::Utf8);
         for (int ci = 0; ci < m_nColumns; ++ci)
-            m_cutValues += writeColumn(ci, buf, dec);
+            cutInAll += writeColumn(ci, buf, dec);
     }
     dest->EndBulkAppend();
-    m_records = 0;
+    if (!keepStaged)
+        m_records = 0;
+    return cutInAll;
 }
 
 void DelimitedLoad::logCutValues() const
@@ -1383,7 +1391,9 @@ void DelimitedLoad::logCutValues() const
 }
 
 // The delimited load read a block at a time into the endpoint's table; it holds the file (mapped,
-// its passed pages let go) and the load's state between blocks.
+// its passed pages let go) and the load's state between blocks. The next block is read and
+// written into a table of its own on another thread while the reader takes this one's records;
+// its rows then take the place of the table's at once.
 class DelimitedBlocks final : public TextBlocks {
 public:
     DelimitedBlocks(TImporter& imp, const QString& fileName, int blockRows, plat::MemTable& table)
@@ -1402,6 +1412,8 @@ public:
         m_total = m_load.records();
         m_load.finishProgress();
         m_load.createTable(m_table);
+        m_next.FieldDefs() = m_table.FieldDefs();
+        m_next.CreateDataSet();
         m_load.setPass(false, true);
         m_load.problems().clear(); // told by the first pass
         m_load.beginLines();
@@ -1412,16 +1424,25 @@ public:
     {
         if (!m_more)
             return false;
-        m_more = m_ahead.valid() ? m_ahead.get() : m_load.advance(m_blockRows);
-        const qint64 rows = m_load.records();
-        if (rows == 0)
+        Ahead block;
+        if (m_ahead.valid()) {
+            block = m_ahead.get();
+        } else {
+            // The first block is read while the run waits for it; a short one lets the run
+            // go on sooner, and the next (of the whole size) is read meanwhile.
+            const bool first = m_before == 0 && m_inTable == 0;
+            block.more = m_load.advance(
+                first ? std::max<qint64>(1, m_blockRows / kFirstBlockPart) : m_blockRows);
+            block.rows = m_load.records();
+        }
+        m_more = block.more;
+        if (block.rows == 0)
             return false;
-        show(rows);
-        // The next block's lines are read while this one's records are: the table is not
-        // touched until the next call.
+        show(block);
+        // The next block is read, and written into a table of its own, while this one's
+        // records are: the endpoint's table is not touched until the next call.
         if (m_more)
-            m_ahead
-                = std::async(std::launch::async, [this] { return m_load.advance(m_blockRows); });
+            m_ahead = std::async(std::launch::async, [this] { return readAhead(); });
         return true;
     }
 
@@ -1435,16 +1456,18 @@ public:
         m_inTable = 0;
         m_more = true;
         while (m_more) {
-            m_more = m_load.advance(m_blockRows);
-            const qint64 rows = m_load.records();
-            if (rows == 0)
+            Ahead block;
+            block.more = m_load.advance(m_blockRows);
+            block.rows = m_load.records();
+            m_more = block.more;
+            if (block.rows == 0)
                 break;
-            if (record <= m_before + rows) {
-                show(rows);
+            if (record <= m_before + block.rows) {
+                show(block);
                 return true;
             }
             m_load.dropStaged();
-            m_before += rows;
+            m_before += block.rows;
         }
         return false;
     }
@@ -1454,6 +1477,34 @@ public:
     ~DelimitedBlocks() override { settle(); }
 
 private:
+    static constexpr qint64 kFirstBlockPart = 8;
+
+    // A block read: whether more follow, its records (still staged), and, once written
+    // into the next block's table, the values its writing cut.
+    struct Ahead {
+        bool more = false;
+        qint64 rows = 0;
+        bool written = false;
+        qint64 cutValues = 0;
+    };
+
+    // On the read-ahead thread: the next block staged, and written into the next block's
+    // table (the staged records are kept, in case that table's rows cannot take the place
+    // of the endpoint's).
+    Ahead readAhead()
+    {
+        Ahead block;
+        block.more = m_load.advance(m_blockRows);
+        block.rows = m_load.records();
+        if (block.rows > 0) {
+            if (!m_next.IsEmpty())
+                m_next.EmptyDataSet();
+            block.cutValues = m_load.writeRows(m_next, true);
+            block.written = true;
+        }
+        return block;
+    }
+
     // The block read ahead, if any, has ended; what it staged is forgotten.
     void settle() noexcept
     {
@@ -1467,15 +1518,27 @@ private:
         m_load.dropStaged();
     }
 
-    // The staged rows become the table's records in place of the block before.
-    void show(qint64 rows)
+    // The block's rows become the table's records in place of the block before: those
+    // written ahead are exchanged with the table's whole (no other cursor holds a record
+    // of it in hand), the others are written from what was staged.
+    void show(const Ahead& block)
     {
         if (!m_table.IsEmpty())
             m_table.EmptyDataSet();
         m_table.setRecNoBase(int(m_before));
-        m_load.writeRows(m_table);
-        m_before += rows;
-        m_inTable = rows;
+        plat::RecordStore* store = m_table.store();
+        if (block.written && store && store->capacity() == 0 && m_table.State() == plat::dsBrowse
+            && store->exchangeRows(*m_next.store())) {
+            m_table.DisableControls();
+            m_table.EndBulkAppend();
+            m_table.EnableControls();
+            m_load.dropStaged();
+            m_load.addCutValues(block.cutValues);
+        } else {
+            m_load.addCutValues(m_load.writeRows(m_table));
+        }
+        m_before += block.rows;
+        m_inTable = block.rows;
         if (!m_more && !m_cutLogged) {
             m_cutLogged = true;
             m_load.logCutValues();
@@ -1485,13 +1548,15 @@ private:
     plat::TextFileBytes m_src;
     DelimitedLoad m_load;
     plat::MemTable& m_table;
+    // The next block's rows, written while the table's are read.
+    plat::MemTable m_next;
     const qint64 m_blockRows;
     qint64 m_total = 0;
     qint64 m_before = 0; // records up to the end of the block in the table
     qint64 m_inTable = 0;
     bool m_more = true;
     bool m_cutLogged = false;
-    std::future<bool> m_ahead; // the next block's lines, being read
+    std::future<Ahead> m_ahead; // the next block, being read
 };
 
 } // namespace

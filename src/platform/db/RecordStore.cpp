@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -499,6 +500,34 @@ void RecordStore::clear()
     m_free.clear();
     m_order.clear();
     clearLog();
+}
+
+bool RecordStore::exchangeRows(RecordStore& other)
+{
+    if (&other == this)
+        return true;
+    if (other.m_columns.size() != m_columns.size() || !m_log.empty() || !other.m_log.empty())
+        return false;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].kind != other.m_columns[i].kind)
+            return false;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        Column& mine = m_columns[i];
+        Column& theirs = other.m_columns[i];
+        std::swap(mine.nulls, theirs.nulls);
+        std::swap(mine.ints, theirs.ints);
+        std::swap(mine.doubles, theirs.doubles);
+        std::swap(mine.texts, theirs.texts);
+        std::swap(mine.arena, theirs.arena);
+        std::swap(mine.garbage, theirs.garbage);
+        std::swap(mine.bytes, theirs.bytes);
+        std::swap(mine.variants, theirs.variants);
+    }
+    std::swap(m_state, other.m_state);
+    std::swap(m_gen, other.m_gen);
+    std::swap(m_free, other.m_free);
+    std::swap(m_order, other.m_order);
+    return true;
 }
 
 int RecordStore::compare(int col, RowId a, RowId b, bool caseInsensitive) const

@@ -134,6 +134,11 @@ public:
     void clear();
     // Reserves room for n more rows in every column.
     void reserve(size_t n);
+    // Exchanges every row, with the natural order, with other, a store of the same column
+    // kinds, so that rows written apart (on another thread) take the place of these at once;
+    // each keeps its own log, logging and counters. False (nothing exchanged) when the kinds
+    // differ or a log holds an entry.
+    bool exchangeRows(RecordStore& other);
 
     // ---- Cells ----
     bool isNull(int col, RowId row) const

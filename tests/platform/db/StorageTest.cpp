@@ -199,6 +199,73 @@ TEST(Storage, Utf8TextsBehaveAsTheSameStrings)
     }
 }
 
+// Two stores of one structure exchange their rows whole (short and long texts, nulls,
+// numbers, the order), each keeping its own log; a store of another structure, or one whose
+// log holds an entry, exchanges nothing.
+TEST(Storage, StoresOfOneStructureExchangeTheirRowsWhole)
+{
+    auto make = [](MemTable& t, const char* extra) {
+        t.FieldDefs().Add("ID", FieldType::ftInteger);
+        t.FieldDefs().Add("TXT", FieldType::ftWideMemo);
+        t.FieldDefs().Add(extra, FieldType::ftFloat);
+        t.CreateDataSet();
+    };
+    auto fill = [](MemTable& t, int n, int round) {
+        for (int i = 0; i < n; ++i)
+            t.AppendRecord(
+                { i, textFor(i, round), i % 3 == 0 ? QVariant() : QVariant(i * 0.5 + round) });
+    };
+    auto rows = [](MemTable& t) {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(t.Fields(0)->AsString(), t.Fields(1)->AsString(),
+                           t.Fields(2)->IsNull() ? QStringLiteral("null")
+                                                 : t.Fields(2)->AsString());
+        return out;
+    };
+    MemTable a, b;
+    make(a, "VAL");
+    make(b, "VAL");
+    fill(a, 300, 1);
+    fill(b, 70, 2);
+    // A deleted record leaves a free id in one store only.
+    b.First();
+    b.Delete();
+    const QStringList rowsA = rows(a), rowsB = rows(b);
+    ASSERT_TRUE(a.store()->exchangeRows(*b.store()));
+    a.EndBulkAppend();
+    b.EndBulkAppend();
+    EXPECT_EQ(rows(a), rowsB);
+    EXPECT_EQ(rows(b), rowsA);
+    // The exchanged rows take edits and new records as rows of their own store.
+    a.Last();
+    a.Edit();
+    a.Fields(1)->setAsString(textFor(3, 9));
+    a.Post();
+    a.AppendRecord({ 1000, textFor(2, 9), 1.5 });
+    EXPECT_EQ(a.RecordCount(), rowsB.size() + 1);
+    EXPECT_EQ(rows(b), rowsA);
+
+    MemTable other;
+    other.FieldDefs().Add("ID", FieldType::ftInteger);
+    other.FieldDefs().Add("TXT", FieldType::ftWideMemo);
+    other.FieldDefs().Add("VAL", FieldType::ftWideMemo);
+    other.CreateDataSet();
+    fill(other, 5, 3);
+    const QStringList before = rows(a);
+    EXPECT_FALSE(a.store()->exchangeRows(*other.store()));
+    MemTable logged;
+    make(logged, "VAL");
+    logged.setCachedUpdates(true);
+    fill(logged, 4, 4);
+    EXPECT_FALSE(a.store()->exchangeRows(*logged.store()));
+    EXPECT_FALSE(logged.store()->exchangeRows(*a.store()));
+    a.EndBulkAppend();
+    EXPECT_EQ(rows(a), before);
+    EXPECT_EQ(logged.RecordCount(), 4);
+}
+
 } // namespace storagetest
 
 // The ISO date the bulk writers send is Qt's, for the years it writes; other dates are left
