@@ -31,7 +31,6 @@ class LoadDataPath : public BatchTablePath, private PendingWrites {
 public:
     explicit LoadDataPath(const BatchTableTarget& t)
         : m_t(t)
-        , m_fallback(makeMultiRowPath(t))
         , m_sql(mariadb::loadDataSql(t.table, t.columns))
     {
     }
@@ -59,13 +58,14 @@ public:
     void beginBlock() override
     {
         settle();
-        m_fallback->beginBlock();
+        if (m_fallback)
+            m_fallback->beginBlock();
         m_sentInBlock = false;
     }
     void writeRow(const BatchCell* const* cells, qint64 rowNo) override
     {
         if (!m_local) {
-            m_fallback->writeRow(cells, rowNo);
+            fallback().writeRow(cells, rowNo);
             return;
         }
         const size_t n = size_t(m_t.columns.size());
@@ -97,14 +97,16 @@ public:
         if (m_local && !m_writing->rowNos.empty())
             endChunk();
         settle();
-        m_fallback->flush();
+        if (m_fallback)
+            m_fallback->flush();
     }
     void discard() noexcept override
     {
         forget();
         m_chunks[0].clear();
         m_chunks[1].clear();
-        m_fallback->discard();
+        if (m_fallback)
+            m_fallback->discard();
     }
 
 private:
@@ -174,6 +176,16 @@ private:
     };
 
     void exec(const char* sql) { m_t.connection->ExecSQL(QString::fromLatin1(sql)); }
+
+    // The INSERTs are prepared when rows first need them: most moves never do, and the
+    // statement of many rows costs the server the parse of thousands of markers, before the
+    // first load, on every session.
+    BatchTablePath& fallback()
+    {
+        if (!m_fallback)
+            m_fallback = makeMultiRowPath(m_t);
+        return *m_fallback;
+    }
 
     Chunk& other(const Chunk& c) { return &c == &m_chunks[0] ? m_chunks[1] : m_chunks[0]; }
 
@@ -312,9 +324,9 @@ private:
                     c.size = k.size;
                 }
             }
-            m_fallback->writeRow(ptrs.data(), chunk.rowNos[r]);
+            fallback().writeRow(ptrs.data(), chunk.rowNos[r]);
         }
-        m_fallback->flush();
+        fallback().flush();
         chunk.clear();
     }
 
@@ -325,7 +337,7 @@ private:
     void waitForStatement() noexcept override { join(); }
 
     BatchTableTarget m_t;
-    std::unique_ptr<BatchTablePath> m_fallback;
+    std::unique_ptr<BatchTablePath> m_fallback; // made by fallback()
     QByteArray m_sql;
     bool m_local = true;
     bool m_sentInBlock = false;
