@@ -66,6 +66,7 @@ TEST_F(Expression, FollowsTheRowItIsAskedAbout)
 {
     DataSetExpression e("AGE * 10 + Categoria", t);
     std::vector<qlonglong> values;
+    values.reserve(size_t(t.RecordCount()));
     for (int pos = 0; pos < t.RecordCount(); ++pos)
         values.push_back(e.evaluate(t.rowIdAt(pos)).toLongLong());
     EXPECT_EQ(values, std::vector<qlonglong>({ 303, 171, 453, 182, 603, 251 }));
