@@ -465,7 +465,9 @@ TEST_P(OriginBlocks, ValuesMadeAheadStoreWhatTheRecordLoopStores)
 
 // An expression reads the record in hand only (its text cannot hold a query of the table): with
 // a fixed value beside it, the origin is read in blocks by either path, and both store what
-// the record loop stores over the origin loaded whole.
+// the record loop stores over the origin loaded whole, into a number field and a text field
+// (the value's text, and a fixed text of characters past ASCII, handed on as the writer's
+// bytes).
 TEST_P(OriginBlocks, AnExpressionOfTheRecordStoresWhatTheWholeOriginStores)
 {
     if (!server(GetParam()))
@@ -477,7 +479,8 @@ TEST_P(OriginBlocks, AnExpressionOfTheRecordStoresWhatTheWholeOriginStores)
     for (const char* f : { "ID", "NOME", "PREZZO", "DATA" })
         copy(f, f);
     rule(kindNumber(RuleKind::Expression), " ", "NUM", qs("ID * 2"));
-    rule(kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Roma", "0", "0" }));
+    rule(kindNumber(RuleKind::Expression), " ", "NOTA", qs("QTA - 7"));
+    rule(kindNumber(RuleKind::FixedValue), " ", "FISSO", params({ "Forl\u00ec", "0", "0" }));
 
     ASSERT_NO_FATAL_FAILURE(runOnBlocks(*viaBlocks));
     const TImportManager::RunCounts blockCounts = pm.LastRunCounts;
@@ -500,7 +503,7 @@ TEST_P(OriginBlocks, AnExpressionOfTheRecordStoresWhatTheWholeOriginStores)
     expectSameRuns(*viaLoop, *viaBlocks, kCompared, blockLines, blockCounts);
     expectSameRuns(*viaLoop, *viaLoopBlocks, kCompared, loopBlockLines, loopBlockCounts);
     EXPECT_EQ(viaBlocks->column("NUM", "ID").value(10), qs("22"));
-    EXPECT_EQ(viaBlocks->column("FISSO", "ID").value(10), qs("Roma"));
+    EXPECT_EQ(viaBlocks->column("FISSO", "ID").value(10), QStringLiteral("Forl\u00ec"));
 }
 
 // Values made where the origin is read ahead whose writer tells something or fails on some
@@ -581,7 +584,7 @@ TEST_P(OriginBlocks, AValueCutOrFailingWhereTheOriginIsReadIsMadeAgain)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres),
+INSTANTIATE_TEST_SUITE_P(Databases, OriginBlocks, ::testing::Values(kSqlite, kPostgres, kMariaDb),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Phases whose rules need the whole origin (a copy from the next record, on either path) find

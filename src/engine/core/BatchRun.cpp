@@ -479,6 +479,9 @@ struct BatchRun::MadeValues {
         // A constant text: its characters, which value's text refers to without owning them,
         // so that the rows' copies of it, made and dropped on different threads, share no count.
         QString text;
+        // And its UTF-8, which every row's cell carries as it is (empty: the cell carries the
+        // value).
+        std::string utf8;
     };
     std::vector<Value> values;
     std::vector<int> valueAt; // by place: the index in values, -1 for none
@@ -1766,6 +1769,9 @@ void BatchRun::prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetRead
             if (v.value.typeId() == QMetaType::QString && !v.value.toString().isEmpty()) {
                 v.text = v.value.toString();
                 v.value = QString::fromRawData(v.text.constData(), v.text.size());
+                // (A text that its UTF-8 does not give back whole keeps going as a value.)
+                if (const QByteArray utf8 = v.text.toUtf8(); QString::fromUtf8(utf8) == v.text)
+                    v.utf8.assign(utf8.constData(), size_t(utf8.size()));
             }
         } else if (!readsOriginRecordOnly(rule) || valueByOf(rule.Tipo) != ValueBy::Writer) {
             return;
@@ -1782,8 +1788,10 @@ void BatchRun::prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetRead
     for (const MadeValues::Value& v : made->values)
         if (!v.constant)
             lanes.push_back({ v.place, v.rule, v.write });
-    made->lanes = ValueLanes::make(pm, m_phase, *origin, *m_records.destDs, std::move(lanes));
-    // A cell that is a text (the empty one) asks for its value to be made again.
+    made->lanes = ValueLanes::make(pm, m_phase, *origin, *m_records.destDs, std::move(lanes), true);
+    // A cell that is the empty text asks for its value to be made again; a value that is a text
+    // of some characters goes as its UTF-8 in a text cell (made once for a constant, on the
+    // lanes' threads for the others), as the writers would send it.
     static const char kAgain[] = "";
     TImportManager& manager = pm;
     for (size_t k = 0; k < made->values.size(); ++k) {
@@ -1796,8 +1804,19 @@ void BatchRun::prepareMadeValues(plat::BatchMove& bm, plat::BatchMoveDataSetRead
         reader.MadeCells.push_back({ name,
             [m = made, k, &manager](plat::DataSet& record, qint64 rowNo, plat::BatchCell& cell) {
                 const MadeValues::Value& v = m->values[k];
-                QVariant value = v.value;
-                bool ok = v.constant || (m->lanes && m->lanes->take(v.place, value));
+                std::string_view text;
+                if (v.constant && !v.utf8.empty())
+                    text = v.utf8;
+                QVariant value = text.empty() ? v.value : QVariant();
+                bool ok = v.constant || (m->lanes && m->lanes->take(v.place, value, text));
+                if (ok && !text.empty()) {
+                    if (cell.kind == plat::BatchCell::Value)
+                        cell.value = QVariant();
+                    cell.kind = plat::BatchCell::Text;
+                    cell.text = text.data();
+                    cell.size = qsizetype(text.size());
+                    return;
+                }
                 if (!ok) {
                     m->records.orgDs = &record;
                     m->records.valueRefused = false;
@@ -1838,8 +1857,14 @@ void BatchRun::handMadeValuesBack(TFDBatchMoveDataSetWriterQV& writer)
         writer.TypedValues[v.place] = true;
     writer.OnTypedText
         = [this](qint64 rowNo, size_t place, const plat::BatchCell& text, plat::BatchCell& value) {
-              if (m_made && place < m_made->valueAt.size() && m_made->valueAt[place] >= 0)
+              if (m_made && place < m_made->valueAt.size() && m_made->valueAt[place] >= 0) {
+                  // A value made as its text; only the empty text asks to be made again.
+                  if (text.size > 0) {
+                      value = text;
+                      return true;
+                  }
                   return madeAgain(rowNo, place, value);
+              }
               return typedTextValue(rowNo, place, text, value);
           };
 }

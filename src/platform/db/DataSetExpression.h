@@ -48,12 +48,16 @@ public:
 
 private:
     enum class ResultKind { Plain, Date, Time, DateTime, Boolean };
+    struct Arithmetic;
 
     QString m_text;
     QString m_sql;
     std::unique_ptr<DataSetEvalConnection> m_conn;
     sqlite3_stmt* m_stmt = nullptr;
     ResultKind m_resultKind = ResultKind::Plain;
+    // A field and a whole number joined by +, - or *: most values are worked out here, as
+    // SQLite works them out, and only the others go through the statement.
+    std::unique_ptr<Arithmetic> m_arithmetic;
 };
 
 // The expressions a run evaluates value by value, each compiled once per text and dataset

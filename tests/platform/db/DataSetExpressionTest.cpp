@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 using namespace plat;
 using sqltest::makePeople;
 
@@ -63,6 +66,7 @@ TEST_F(Expression, FollowsTheRowItIsAskedAbout)
 {
     DataSetExpression e("AGE * 10 + Categoria", t);
     std::vector<qlonglong> values;
+    values.reserve(size_t(t.RecordCount()));
     for (int pos = 0; pos < t.RecordCount(); ++pos)
         values.push_back(e.evaluate(t.rowIdAt(pos)).toLongLong());
     EXPECT_EQ(values, std::vector<qlonglong>({ 303, 171, 453, 182, 603, 251 }));
@@ -87,6 +91,58 @@ TEST_F(Expression, BadTextsThrowDataSetError)
     const char* bad[] = { "NOPE + 1", "AGE +", "AGE; DELETE FROM t", "Frobnicate(AGE)", "'x" };
     for (const char* text : bad)
         EXPECT_THROW(DataSetExpression(QString::fromUtf8(text), t), DataSetError) << text;
+}
+
+// A field and a whole number are worked out without the statement where SQLite's answer is
+// certain: every value, in each of the text's stored forms, gives what the same text in
+// parentheses (which always goes through the statement) gives, of the same type.
+TEST_F(Expression, AFieldAndAWholeNumberGiveWhatTheStatementGives)
+{
+    t.Close();
+    t.FieldDefs().Clear();
+    t.FieldDefs().Add("N", FieldType::ftLargeint);
+    t.FieldDefs().Add("T", FieldType::ftMemo);
+    t.FieldDefs().Add("Nome Cliente", FieldType::ftString, 40);
+    t.CreateDataSet();
+    const qlonglong numbers[]
+        = { 0, 1, -1, 7, 1000000, qlonglong(1) << 61, (qlonglong(1) << 62) + 1,
+              std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min() };
+    for (qlonglong n : numbers)
+        t.AppendRecord({ n, QVariant(), QVariant() });
+    const char* texts[] = { "0", "7", "-5", "+12", "007", "-0", "123456789012345",
+        "1234567890123456", "9223372036854775807", " 7", "7 ", "12abc", "abc", "Rossi", "x", "e5",
+        "E", "inf", "Infinity", "nan", "NaN", "", "1.5", "-", "+", "1e3", "0x10", "--5",
+        "\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a\xE6\x97\xA5", "Z\xC3\xBC", ".5", "_a" };
+    for (const char* text : texts) {
+        // As a text of the program (Latin-1 or UTF-16) and as a file's UTF-8 bytes.
+        t.AppendRecord({ QVariant(), QString::fromUtf8(text), QString::fromUtf8(text) });
+        t.Append();
+        t.FieldByName("T")->setAsUtf8(text, qsizetype(std::strlen(text)));
+        t.FieldByName("Nome Cliente")->setAsUtf8(text, qsizetype(std::strlen(text)));
+        t.Post();
+    }
+    t.AppendRecord({ QVariant(), QVariant(), QVariant() });
+    const char* forms[] = { "N * 2", "2 * N", "N - 3", "3 - N", "N + 4", "4 + N", "N * 0",
+        "N * 123456789012345", "T * 2", "2 * T", "T - 3", "3 - T", "T * 0", "[Nome Cliente] * 3",
+        "10 - [Nome Cliente]" };
+    for (const char* form : forms) {
+        const QString text = QString::fromUtf8(form);
+        DataSetExpression e(text, t);
+        DataSetExpression statement(QLatin1Char('(') + text + QLatin1Char(')'), t);
+        for (int pos = 0; pos < t.RecordCount(); ++pos) {
+            const RowId row = t.rowIdAt(pos);
+            const QVariant expected = statement.evaluate(row);
+            const QVariant v = e.evaluate(row);
+            EXPECT_EQ(v.typeId(), expected.typeId()) << form << " at " << pos;
+            EXPECT_EQ(v, expected) << form << " at " << pos;
+        }
+    }
+    // The record being inserted, read before it is posted.
+    DataSetExpression e("T * 2", t);
+    t.Append();
+    t.FieldByName("T")->setAsString(QStringLiteral("21"));
+    EXPECT_EQ(e.evaluate(), QVariant(qlonglong(42)));
+    t.Cancel();
 }
 
 // A run compiles each expression once; a dataset built again with other fields (a new file of
