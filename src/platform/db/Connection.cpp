@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLibrary>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -831,8 +832,10 @@ bool runFirebirdDdl(Connection& c, const QString& sql)
     static const char tpb[] = { 3 /* version3 */, 9 /* write */, 6 /* wait */,
         15 /* read_committed */, 17 /* rec_version */ };
     // Sessions changing the catalogue at the same moment can still collide on its records
-    // when they commit; the loser's transaction is rolled back whole, so it runs again.
-    constexpr int kAttempts = 8;
+    // when they commit; the loser's transaction is rolled back whole, so it runs again, after
+    // a wait that grows and differs from session to session: sessions that collided and waited
+    // alike would meet again at their next commit.
+    constexpr int kAttempts = 12;
     QString message;
     for (int attempt = 1;; ++attempt) {
         fbapi::Status status[20] = {};
@@ -858,7 +861,8 @@ bool runFirebirdDdl(Connection& c, const QString& sql)
         }
         if (!collided || attempt == kAttempts)
             break;
-        QThread::msleep(20 * attempt);
+        const int step = 20 * std::min(attempt, 6);
+        QThread::msleep(unsigned(step + int(QRandomGenerator::global()->bounded(step))));
     }
     c.fail(caption + message, sql);
 }

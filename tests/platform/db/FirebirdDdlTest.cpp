@@ -154,6 +154,8 @@ TEST_F(FirebirdDdlTest, TablesCreatedBySessionsAtOnceAllTakeTheirRows)
                     c.ExecSQL(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (?)"),
                         { t });
                     c.ExecSQL(QStringLiteral("DROP TABLE ") + name);
+                } catch (const DatabaseError& e) {
+                    failed << e.message() + QStringLiteral(" (") + e.statement() + u')';
                 } catch (const Error& e) {
                     failed << e.message();
                 }
