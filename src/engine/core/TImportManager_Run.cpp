@@ -3,6 +3,7 @@
 // failed run (rollback of the destination's transaction, log, RunFailed).
 
 #include "engine/core/BatchRun.h"
+#include "engine/core/BatchSessions.h"
 #include "engine/core/PhaseRun.h"
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RuleWriter.h"
@@ -86,6 +87,22 @@ QString unwritableReason(const TImporter& dest, QString& path)
     file.close();
     file.remove();
     return {};
+}
+
+// A phase the batch path takes into a PostgreSQL table of an open connection may write it
+// through several sessions: they log in while the origin is read (choose still decides).
+void loginSessionsAhead(TImportManager& pm, RunContext& run)
+{
+    if (!BatchRun::carries(pm) || run.org->FileTextScript || !pm.ScriptRules().isEmpty())
+        return;
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && rule.Tipo == RuleKind::KeyUpdate)
+            return;
+    }
+    plat::Connection* c = run.dest->GetConnection();
+    if (c && c->Connected())
+        run.sessionLogins = batchsessions::loginsAhead(pm, *c, run.dest->TableName);
 }
 
 } // namespace
@@ -176,6 +193,7 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     start(run);
     try {
         checkEndpoints(run);
+        loginSessionsAhead(pm, run);
         openOrigin(run);
         startStatements(run);
         const tRegola* keyRule = openDestination(run);
@@ -452,6 +470,9 @@ void PhaseRun::walk(RunContext& run)
 {
     // Destination scripts take the place of the record loop.
     const QStringList scripts = pm.ScriptRules();
+    // The sessions logged in ahead serve the batch move alone.
+    if (!scripts.isEmpty() || run.org->FileTextScript || !run.batch)
+        run.sessionLogins.reset();
     if (!scripts.isEmpty())
         RuleWriter(pm, run).ExecuteScriptDest(run.orgDs, scripts);
     else if (run.org->FileTextScript)
@@ -471,6 +492,7 @@ void PhaseRun::walk(RunContext& run)
 void PhaseRun::release(RunContext& run)
 {
     const bool silent = pm.Importazione_hide();
+    run.sessionLogins.reset();
     // Released after the end statements and the save, and on the failure path too.
     run.dest->RelaseLocalSQL();
     run.org->RelaseLocalSQL();
