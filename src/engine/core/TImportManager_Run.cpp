@@ -193,7 +193,6 @@ void PhaseRun::run(bool summary, bool skipRuleCheck, QStringList* runLog)
     start(run);
     try {
         checkEndpoints(run);
-        loginSessionsAhead(pm, run);
         openOrigin(run);
         startStatements(run);
         const tRegola* keyRule = openDestination(run);
@@ -323,13 +322,24 @@ void PhaseRun::openOrigin(RunContext& run)
     const plat::DataSet* shown = run.org->GetDB(isMemory);
     if (BatchRun::readsOriginOnce(pm) && !(shown && shown->Active() && shown->FieldCount() > 0))
         run.org->TextBlockRows = BatchRun::OriginBlockRows;
+    // The destination's sessions log in while the origin's first block is read (the first
+    // pass keeps every core busy), or once the origin is open.
+    bool loggingIn = false;
+    run.org->OnFirstPassRead = [&] {
+        loggingIn = true;
+        loginSessionsAhead(pm, run);
+    };
     try {
         run.orgDs = openedRunTable(*run.org, -1);
     } catch (...) {
         run.org->TextBlockRows = 0;
+        run.org->OnFirstPassRead = nullptr;
         throw;
     }
     run.org->TextBlockRows = 0;
+    run.org->OnFirstPassRead = nullptr;
+    if (!loggingIn)
+        loginSessionsAhead(pm, run);
     run.originBlocks = run.org->TextBlockRead();
     run.counts.leftOut = int(run.org->LinesLeftOut);
     // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
