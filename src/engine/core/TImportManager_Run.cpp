@@ -101,8 +101,13 @@ void loginSessionsAhead(TImportManager& pm, RunContext& run)
             return;
     }
     plat::Connection* c = run.dest->GetConnection();
-    if (c && c->Connected())
-        run.sessionLogins = batchsessions::loginsAhead(pm, *c, run.dest->TableName);
+    // (Logins that cannot start leave the sessions to log in at the move's start, as ever.)
+    try {
+        if (c && c->Connected())
+            run.sessionLogins = batchsessions::loginsAhead(pm, *c, run.dest->TableName);
+    } catch (const std::exception&) {
+        run.sessionLogins.reset();
+    }
 }
 
 } // namespace

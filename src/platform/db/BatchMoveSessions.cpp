@@ -873,12 +873,23 @@ BatchMoveSessionLogins::BatchMoveSessionLogins(Connection& first, int sessions)
     shared->params = first.Params();
     shared->started = false;
     m_shared = shared;
-    const std::lock_guard<std::mutex> l(shared->mutex);
-    for (int i = 0; i < sessions; ++i)
-        shared->threads.emplace_back([shared, i] { shared->run(i); });
+    try {
+        const std::lock_guard<std::mutex> l(shared->mutex);
+        for (int i = 0; i < sessions; ++i)
+            shared->threads.emplace_back([shared, i] { shared->run(i); });
+    } catch (...) {
+        // A thread that cannot start: those that did end, and nothing logs in ahead.
+        end();
+        throw;
+    }
 }
 
 BatchMoveSessionLogins::~BatchMoveSessionLogins()
+{
+    end();
+}
+
+void BatchMoveSessionLogins::end() noexcept
 {
     if (!m_shared)
         return;
@@ -890,6 +901,7 @@ BatchMoveSessionLogins::~BatchMoveSessionLogins()
     for (std::thread& t : m_shared->threads)
         if (t.joinable())
             t.join();
+    m_shared.reset();
 }
 
 int BatchMoveSessionLogins::connected()

@@ -107,6 +107,8 @@ public:
 
 private:
     friend class BatchMoveSessionsWriter;
+    // Ends the threads, closing the connections nobody took.
+    void end() noexcept;
     std::shared_ptr<BatchMoveSessionsWriter::Shared> m_shared;
 };
 
