@@ -8,7 +8,11 @@
 #include "endpoints/core/ProgressSink.h"
 #include "engine/core/BatchRun.h"
 #include "engine/core/BatchSessions.h"
+#include "platform/db/BatchMoveSessions.h"
 #include "project/core/LookupRuleParams.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 using namespace runtest;
 
@@ -289,6 +293,103 @@ TEST_P(Sessions, ARefusedBlockLeavesTheBlocksBeforeIt)
     }
 }
 
+// The sessions log in while the origin is read (PostgreSQL): those the choice leaves unused
+// close, those it takes write and close at the end, and none stays open after the run.
+TEST_P(Sessions, LoginsAheadLeaveNoSessionOpen)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    if (qstrcmp(GetParam().server, "PG") != 0)
+        GTEST_SKIP() << "PostgreSQL's sessions log in ahead";
+    auto keyed = table("ID INTEGER PRIMARY KEY, NOME VARCHAR(40), QTA INTEGER, NOTA VARCHAR(40)");
+    auto plain = table(kColumns);
+    writeFile("origine.csv", originCsv(500));
+    copies();
+    // The run's sessions are told apart from other programs' by their application name.
+    const QString app = qs("calpurna_ahead_%1").arg(QCoreApplication::applicationPid());
+    openDest(*keyed);
+    dest.imp.Connection->Close();
+    dest.imp.Connection->setParamValue(qs("ApplicationName"), app);
+    dest.imp.Connection->Open();
+    plat::Connection& probe = keyed->c;
+    auto othersOpen = [&] {
+        const qlonglong n
+            = probe
+                  .ExecSQLScalar(qs("SELECT count(*) FROM pg_stat_activity "
+                                    "WHERE application_name = ? AND pid <> ?"),
+                      { app, dest.imp.Connection->ExecSQLScalar(qs("SELECT pg_backend_pid()")) })
+                  .toLongLong();
+        if (probe.InTransaction())
+            probe.Commit();
+        if (dest.imp.Connection->InTransaction())
+            dest.imp.Connection->Commit();
+        return n;
+    };
+    for (ScratchTable* t : { keyed.get(), plain.get() }) {
+        SCOPED_TRACE(t == keyed.get() ? "one session" : "several sessions");
+        runInto(*t, 4);
+        ASSERT_FALSE(pm.RunFailed) << pm.RunError.toStdString() << text().toStdString();
+        EXPECT_EQ(several(), t == plain.get()) << text().toStdString();
+        EXPECT_EQ(t->column("ID", "ID").size(), 500);
+        // A server ends a session's process a moment after its client closed it.
+        qlonglong open = othersOpen();
+        for (int i = 0; i < 200 && open > 0; ++i) {
+            QThread::msleep(25);
+            open = othersOpen();
+        }
+        EXPECT_EQ(open, 0);
+    }
+}
+
+// The connections that the logins ahead hold are the run's own: the sessions chosen are those
+// chosen without them, under a database's connection limit too (four asked for, room for two
+// beside the run's connection).
+TEST_P(Sessions, LoginsAheadCountAsTheRunsOwnConnections)
+{
+    if (!server(GetParam()))
+        SKIP_OR_FAIL_WITHOUT(settings, GetParam().server);
+    if (qstrcmp(GetParam().server, "PG") != 0)
+        GTEST_SKIP() << "PostgreSQL's sessions log in ahead";
+    auto t = table("ID INTEGER");
+    plat::Connection& admin = t->c;
+    if (admin.InTransaction())
+        admin.Commit();
+    const QString database = admin.paramValue(qs("Database")) + qs("_limit");
+    const QString quoted = plat::quoteIdentifier(admin.DriverName(), database);
+    admin.ExecSQL(qs("DROP DATABASE IF EXISTS ") + quoted + qs(" WITH (FORCE)"));
+    admin.ExecSQL(qs("CREATE DATABASE ") + quoted + qs(" CONNECTION LIMIT 3"));
+    struct Drop {
+        plat::Connection& admin;
+        QString quoted;
+        ~Drop()
+        {
+            try {
+                admin.ExecSQL(qs("DROP DATABASE IF EXISTS ") + quoted + qs(" WITH (FORCE)"));
+            } catch (const std::exception&) {
+            }
+        }
+    } drop { admin, quoted };
+    plat::Connection c;
+    c.setDriverName(admin.DriverName());
+    c.setParams(admin.Params());
+    c.setParamValue(qs("Database"), database);
+    c.Open();
+    c.ExecSQL(qs("CREATE TABLE conn_limit (ID INTEGER)"));
+    if (c.InTransaction())
+        c.Commit();
+    batchsessions::Sessions = 4;
+    batchsessions::Start start { qs("P1"), qs("conn_limit"), false, false, false, {} };
+    QString why;
+    ASSERT_EQ(batchsessions::choose(pm, c, start, &why), 2) << why.toStdString();
+    start.logins = batchsessions::loginsAhead(pm, c, start.table);
+    ASSERT_TRUE(start.logins);
+    // Two log in; the database refuses the others.
+    EXPECT_EQ(start.logins->connected(), 2);
+    EXPECT_EQ(batchsessions::choose(pm, c, start, &why), 2) << why.toStdString();
+    start.logins.reset();
+    c.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, Sessions, ::testing::Values(kPostgres, kMariaDb),
     [](const ::testing::TestParamInfo<DbKind>& i) { return std::string(i.param.name); });
 
@@ -432,7 +533,7 @@ TEST_P(KeepsOneSession, AndSaysWhy)
     batchsessions::Sessions = 4;
 
     const QString target = c.target ? fill(c.target) : quoted;
-    const batchsessions::Start start { qs("P1"), target, c.update, c.inTransaction, c.emptied };
+    const batchsessions::Start start { qs("P1"), target, c.update, c.inTransaction, c.emptied, {} };
     QString why;
     EXPECT_EQ(batchsessions::choose(pm, t->c, start, &why), 1);
     EXPECT_EQ(why, qs(c.why));
@@ -452,7 +553,7 @@ TEST_P(Sessions, ATableWithoutAnyOfThemTakesTheSessionsAsked)
     auto t = table("ID INTEGER, NOME VARCHAR(40)");
     copy("ID", "ID");
     batchsessions::Sessions = 3;
-    const batchsessions::Start start { qs("P1"), t->quoted(), false, false, false };
+    const batchsessions::Start start { qs("P1"), t->quoted(), false, false, false, {} };
     QString why;
     EXPECT_EQ(batchsessions::choose(pm, t->c, start, &why), 3) << why.toStdString();
     // Asked for one: one, with nothing to say.

@@ -26,6 +26,10 @@ public:
     // Ends a block read: the file is let go and the table, which holds only the last block,
     // is closed, so that whoever reads the table next loads it whole.
     void EndTextBlocks();
+    // Called on a block read of a delimited load once its first pass read the file and found
+    // it sound, before the first block is read: work that may go side by side with that read
+    // starts there.
+    std::function<void()> OnFirstPassRead;
     // ==== Delimited text reader (TImporter_Text.cpp) ====
 
     // Loads a delimited text file into dest, or with FileTextScript every line of any text

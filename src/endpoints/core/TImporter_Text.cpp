@@ -1637,6 +1637,8 @@ void ImporterTableIO::CaricaCSVTXT(const QString& FileName, plat::MemTable* dest
                         "TImporter_CSVIsEmptyOrFileInUse", "CSV is empty or file in use"));
                     return;
                 }
+                if (OnFirstPassRead)
+                    OnFirstPassRead();
                 blocks->start();
             }
         } catch (const plat::Abort&) {

@@ -726,7 +726,11 @@ void BatchRun::chooseBulkTarget(plat::BatchMove& bm, TFDBatchMoveDataSetWriterQV
     // The discard test looks for keys among the destination's rows, those the run inserts
     // included, so those inserts go through the destination dataset.
     const batchsessions::Start sessions { m_phase, query ? query->updateTable() : QString(), update,
-        m_startedInTransaction, bool(writer.OpeningWrites) };
+        m_startedInTransaction, bool(writer.OpeningWrites),
+        m_run ? m_run->sessionLogins : nullptr };
+    // The logins ahead go with the writer that takes them; those it does not take close now.
+    if (m_run)
+        m_run->sessionLogins.reset();
     if (update || !connection || !query || !query->Updatable() || !destImp
         || readsDestinationRows()) {
         if (connection && query && (update || readsDestinationRows()))

@@ -148,7 +148,8 @@ int choose(const TImportManager& pm, plat::Connection& c, const Start& start, QS
     if (const plat::SingleSessionCause cause = plat::singleSessionCause(c, start.table);
         cause != plat::SingleSessionCause::None)
         return one(causeText(cause));
-    const int free = plat::freeConnections(c);
+    // (The logins ahead are the run's own: the connections they hold are free for it.)
+    const int free = plat::freeConnections(c, start.logins ? start.logins->connected() : 0);
     const int capped = free < 0 ? sessions : std::min(sessions, free);
     if (capped < 2)
         return one(txt("IDS_BMS14", "il server ha %1 connessioni libere").arg(std::max(0, free)));
@@ -168,6 +169,7 @@ std::unique_ptr<plat::BatchMoveWriter> tableWriter(
     log(pm, txt("IDS_BM4", "[%1] Scrittura in %2 sessioni").arg(start.phase).arg(sessions));
     auto writer = std::make_unique<plat::BatchMoveSessionsWriter>(c, start.table, sessions);
     writer->ChunkBytes = ChunkBytes;
+    writer->takeLogins(start.logins);
     const QString phase = start.phase;
     writer->OnCommitted = [&pm, phase](qint64 lastRow, qint64 rows) {
         log(pm,
@@ -177,6 +179,21 @@ std::unique_ptr<plat::BatchMoveWriter> tableWriter(
                 .arg(lastRow));
     };
     return writer;
+}
+
+std::shared_ptr<plat::BatchMoveSessionLogins> loginsAhead(
+    const TImportManager& pm, plat::Connection& c, const QString& table)
+{
+    // MariaDB's sessions open one at a time: only PostgreSQL's gain from opening early.
+    const int sessions = wanted();
+    if (sessions < 2 || !c.Connected() || c.driver().kind != plat::DriverKind::PostgreSQL
+        || c.InTransaction() || table.trimmed().isEmpty())
+        return nullptr;
+    Start start;
+    start.table = table;
+    if (!ruleCause(pm, c, start).isEmpty())
+        return nullptr;
+    return std::make_shared<plat::BatchMoveSessionLogins>(c, sessions);
 }
 
 void tellOneSession(TImportManager& pm, plat::Connection& c, const Start& start)

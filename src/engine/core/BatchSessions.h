@@ -21,6 +21,7 @@
 class TImportManager;
 
 namespace plat {
+class BatchMoveSessionLogins;
 class BatchMoveWriter;
 class Connection;
 } // namespace plat
@@ -37,6 +38,9 @@ struct Start {
     bool inTransaction = false;
     // The destination was emptied in the transaction the move takes over.
     bool emptiedInTransaction = false;
+    // The sessions logged in ahead (loginsAhead), or null: counted as free connections, and
+    // the writer of several sessions takes them.
+    std::shared_ptr<plat::BatchMoveSessionLogins> logins;
 };
 
 // The sessions the program's settings ask for ([Batch] Sessions of lotrax.ini); 0: from the
@@ -52,6 +56,12 @@ int wanted();
 // Whether the phase may write through several sessions; why not (the log line's reason)
 // when not. Reads the table's catalog and the server's free connections on c.
 int choose(const TImportManager& pm, plat::Connection& c, const Start& start, QString* why);
+
+// The logins of the sessions of a PostgreSQL table that the phase's rules and connection do not
+// keep to one, started now on c's parameters (while the run reads its origin), or null.
+// Whether several sessions write is still choose's: what it leaves unused closes with them.
+std::shared_ptr<plat::BatchMoveSessionLogins> loginsAhead(
+    const TImportManager& pm, plat::Connection& c, const QString& table);
 
 // The table writer of the move: one session's, or several sessions' (whose commits the run's
 // log follows). Logs the choice when the destination is PostgreSQL or MariaDB and several

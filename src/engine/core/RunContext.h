@@ -10,11 +10,13 @@
 #include <QDateTime>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace plat {
+class BatchMoveSessionLogins;
 class Connection;
-}
+} // namespace plat
 
 struct RunContext : RunRecords {
     bool summary = false;
@@ -31,6 +33,9 @@ struct RunContext : RunRecords {
 
     bool batch = false;
     bool recordPath = false;
+    // The destination's sessions logged in while the origin is read, for a batch move that
+    // may write through several; null when none may.
+    std::shared_ptr<plat::BatchMoveSessionLogins> sessionLogins;
     // The record loop let posted records of the destination go (the database has them).
     bool destLetGo = false;
     // A kind-32 rule filtered the origin: the filter is taken off when the run ends.

@@ -3,6 +3,7 @@
 // failed run (rollback of the destination's transaction, log, RunFailed).
 
 #include "engine/core/BatchRun.h"
+#include "engine/core/BatchSessions.h"
 #include "engine/core/PhaseRun.h"
 #include "engine/core/RecordWriterTable.h"
 #include "engine/core/RuleWriter.h"
@@ -86,6 +87,27 @@ QString unwritableReason(const TImporter& dest, QString& path)
     file.close();
     file.remove();
     return {};
+}
+
+// A phase the batch path takes into a PostgreSQL table of an open connection may write it
+// through several sessions: they log in while the origin is read (choose still decides).
+void loginSessionsAhead(TImportManager& pm, RunContext& run)
+{
+    if (!BatchRun::carries(pm) || run.org->FileTextScript || !pm.ScriptRules().isEmpty())
+        return;
+    for (const auto& [number, rule] : pm.MapRegole) {
+        Q_UNUSED(number);
+        if (rule.Attiva && rule.Tipo == RuleKind::KeyUpdate)
+            return;
+    }
+    plat::Connection* c = run.dest->GetConnection();
+    // (Logins that cannot start leave the sessions to log in at the move's start, as ever.)
+    try {
+        if (c && c->Connected())
+            run.sessionLogins = batchsessions::loginsAhead(pm, *c, run.dest->TableName);
+    } catch (const std::exception&) {
+        run.sessionLogins.reset();
+    }
 }
 
 } // namespace
@@ -305,13 +327,24 @@ void PhaseRun::openOrigin(RunContext& run)
     const plat::DataSet* shown = run.org->GetDB(isMemory);
     if (BatchRun::readsOriginOnce(pm) && !(shown && shown->Active() && shown->FieldCount() > 0))
         run.org->TextBlockRows = BatchRun::OriginBlockRows;
+    // The destination's sessions log in while the origin's first block is read (the first
+    // pass keeps every core busy), or once the origin is open.
+    bool loggingIn = false;
+    run.org->OnFirstPassRead = [&] {
+        loggingIn = true;
+        loginSessionsAhead(pm, run);
+    };
     try {
         run.orgDs = openedRunTable(*run.org, -1);
     } catch (...) {
         run.org->TextBlockRows = 0;
+        run.org->OnFirstPassRead = nullptr;
         throw;
     }
     run.org->TextBlockRows = 0;
+    run.org->OnFirstPassRead = nullptr;
+    if (!loggingIn)
+        loginSessionsAhead(pm, run);
     run.originBlocks = run.org->TextBlockRead();
     run.counts.leftOut = int(run.org->LinesLeftOut);
     // The new-field rules (kind 19) find the tables closed when a phase is loaded; the
@@ -452,6 +485,9 @@ void PhaseRun::walk(RunContext& run)
 {
     // Destination scripts take the place of the record loop.
     const QStringList scripts = pm.ScriptRules();
+    // The sessions logged in ahead serve the batch move alone.
+    if (!scripts.isEmpty() || run.org->FileTextScript || !run.batch)
+        run.sessionLogins.reset();
     if (!scripts.isEmpty())
         RuleWriter(pm, run).ExecuteScriptDest(run.orgDs, scripts);
     else if (run.org->FileTextScript)
@@ -471,6 +507,7 @@ void PhaseRun::walk(RunContext& run)
 void PhaseRun::release(RunContext& run)
 {
     const bool silent = pm.Importazione_hide();
+    run.sessionLogins.reset();
     // Released after the end statements and the save, and on the failure path too.
     run.dest->RelaseLocalSQL();
     run.org->RelaseLocalSQL();

@@ -130,18 +130,29 @@ struct BatchMoveSessionsWriter::Chunk {
 struct BatchMoveSessionsWriter::Shared {
     static constexpr qint64 kNone = std::numeric_limits<qint64>::max();
 
-    // Set before the sessions start, read-only afterwards.
+    // Set before the threads start, read-only afterwards.
     QString driver;
     DriverKind kind = DriverKind::MySQL;
     QStringList params;
+    // Set (under the mutex) before the sessions start, read-only afterwards: for sessions
+    // logged in ahead, when the writer takes them.
     QString table;
     QStringList fields;
     int commitCount = 200;
     // The chunks hold COPY lines, not cells.
     bool copyLines = false;
     std::vector<Setting> settings;
+    // The sessions that write: the threads from this one on end without writing (logins
+    // ahead beyond those the writer asked for).
+    int sessions = 0;
 
     std::mutex mutex;
+    // The writer has set what the sessions write and how (always, for sessions it started
+    // itself); until then a thread logged in ahead waits.
+    bool started = true;
+    // Logins ahead that ended, and those connected.
+    int loginsEnded = 0;
+    int loggedIn = 0;
     std::condition_variable changed;
     std::deque<std::unique_ptr<Chunk>> queue;
     // Chunks done with, emptied, for the move to fill again (their memory already in use).
@@ -168,15 +179,18 @@ struct BatchMoveSessionsWriter::Shared {
     qint64 failedBlockFirst = 0;
     std::vector<std::thread> threads;
 
-    // One session's life, on its thread.
-    void run();
+    // One session's life, on its thread (the index-th).
+    void run(int index);
+    // A login made before the writer starts, on the session's thread: the connection, or null
+    // when it failed (the session then logs in as it would have).
+    std::unique_ptr<Connection> loginAhead() const;
     // Blocks [from, to) of the chunk into the open block of w.
     void writeBlocks(BatchMoveSQLWriter& w, const Chunk& c, size_t from, size_t to) const;
     // The chunk is settled (committed, refused or dropped): it goes back to the spares.
     void done(std::unique_ptr<Chunk> chunk)
     {
         --outstanding;
-        if (chunk && spare.size() < threads.size() + size_t(kQueuedChunks)) {
+        if (chunk && spare.size() < size_t(sessions) + size_t(kQueuedChunks)) {
             chunk->clear();
             spare.push_back(std::move(chunk));
         }
@@ -226,18 +240,54 @@ void BatchMoveSessionsWriter::Shared::writeBlocks(
     }
 }
 
-void BatchMoveSessionsWriter::Shared::run()
+std::unique_ptr<Connection> BatchMoveSessionsWriter::Shared::loginAhead() const
+{
+    try {
+        const std::unique_lock<std::mutex> opening = driverLock(kind);
+        auto c = std::make_unique<Connection>();
+        c->setDriverName(driver);
+        c->setParams(params);
+        c->Open();
+        return c;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void BatchMoveSessionsWriter::Shared::run(int index)
 {
     std::unique_ptr<Connection> connection;
     std::unique_ptr<BatchMoveSQLWriter> writer;
     BatchMoveJob job;
     qint64 refusedRow = 0;
+    bool ahead = false;
+    {
+        const std::lock_guard<std::mutex> l(mutex);
+        ahead = !started;
+    }
+    if (ahead) {
+        connection = loginAhead();
+        std::unique_lock<std::mutex> l(mutex);
+        ++loginsEnded;
+        if (connection)
+            ++loggedIn;
+        changed.notify_all();
+        changed.wait(l, [&] { return started || closing; });
+        if (!started || index >= sessions) {
+            l.unlock();
+            const std::unique_lock<std::mutex> closingLock = driverLock(kind);
+            connection.reset();
+            return;
+        }
+    }
     try {
         const std::unique_lock<std::mutex> opening = driverLock(kind);
-        connection = std::make_unique<Connection>();
-        connection->setDriverName(driver);
-        connection->setParams(params);
-        connection->Open();
+        if (!connection) {
+            connection = std::make_unique<Connection>();
+            connection->setDriverName(driver);
+            connection->setParams(params);
+            connection->Open();
+        }
         for (const Setting& s : settings)
             connection->queryRows(s.sql, s.values);
         job.fieldNames = fields;
@@ -391,6 +441,11 @@ QStringList BatchMoveSessionsWriter::fieldNames()
     return names;
 }
 
+void BatchMoveSessionsWriter::takeLogins(std::shared_ptr<BatchMoveSessionLogins> logins)
+{
+    m_logins = std::move(logins);
+}
+
 void BatchMoveSessionsWriter::open(BatchMoveJob& job)
 {
     // A refused row the move would skip needs the row-by-row resend of one session.
@@ -399,21 +454,35 @@ void BatchMoveSessionsWriter::open(BatchMoveJob& job)
     m_job = &job;
     if (!m_first.Connected())
         m_first.Open();
-    auto shared = std::make_shared<Shared>();
-    shared->driver = m_first.DriverName();
-    shared->kind = m_first.driver().kind;
-    shared->params = m_first.Params();
-    shared->table = m_table;
-    shared->fields = job.fieldNames;
-    shared->commitCount = job.commitCount;
-    shared->copyLines = shared->kind == DriverKind::PostgreSQL;
-    shared->settings = sessionSettings(m_first);
+    // The sessions logged in ahead with the first's driver and parameters, when there are
+    // any: their threads write. (Others end here.)
+    std::shared_ptr<Shared> shared;
+    if (m_logins && m_logins->m_shared && m_logins->m_shared->driver == m_first.DriverName()
+        && m_logins->m_shared->params == m_first.Params())
+        shared = std::move(m_logins->m_shared);
+    m_logins.reset();
+    const bool ahead = shared != nullptr;
+    if (!ahead) {
+        shared = std::make_shared<Shared>();
+        shared->driver = m_first.DriverName();
+        shared->kind = m_first.driver().kind;
+        shared->params = m_first.Params();
+    }
+    std::vector<Setting> settings = sessionSettings(m_first);
     m_shared = shared;
     {
         // (The threads are all made before any of them looks at the list.)
         const std::lock_guard<std::mutex> l(shared->mutex);
-        for (int i = 0; i < m_sessions; ++i)
-            shared->threads.emplace_back([shared] { shared->run(); });
+        shared->table = m_table;
+        shared->fields = job.fieldNames;
+        shared->commitCount = job.commitCount;
+        shared->copyLines = shared->kind == DriverKind::PostgreSQL;
+        shared->settings = std::move(settings);
+        shared->sessions = m_sessions;
+        shared->started = true;
+        for (int i = int(shared->threads.size()); i < m_sessions; ++i)
+            shared->threads.emplace_back([shared, i] { shared->run(i); });
+        shared->changed.notify_all();
     }
     // The move starts once one session is open: the others join as they open. The sessions
     // that open carry the move; none: it cannot start.
@@ -796,7 +865,56 @@ SingleSessionCause singleSessionCause(Connection& c, const QString& tableName)
     }
 }
 
-int freeConnections(Connection& c)
+BatchMoveSessionLogins::BatchMoveSessionLogins(Connection& first, int sessions)
+{
+    auto shared = std::make_shared<BatchMoveSessionsWriter::Shared>();
+    shared->driver = first.DriverName();
+    shared->kind = first.driver().kind;
+    shared->params = first.Params();
+    shared->started = false;
+    m_shared = shared;
+    try {
+        const std::lock_guard<std::mutex> l(shared->mutex);
+        for (int i = 0; i < sessions; ++i)
+            shared->threads.emplace_back([shared, i] { shared->run(i); });
+    } catch (...) {
+        // A thread that cannot start: those that did end, and nothing logs in ahead.
+        end();
+        throw;
+    }
+}
+
+BatchMoveSessionLogins::~BatchMoveSessionLogins()
+{
+    end();
+}
+
+void BatchMoveSessionLogins::end() noexcept
+{
+    if (!m_shared)
+        return;
+    {
+        const std::lock_guard<std::mutex> l(m_shared->mutex);
+        m_shared->closing = true;
+        m_shared->changed.notify_all();
+    }
+    for (std::thread& t : m_shared->threads)
+        if (t.joinable())
+            t.join();
+    m_shared.reset();
+}
+
+int BatchMoveSessionLogins::connected()
+{
+    if (!m_shared)
+        return 0;
+    std::unique_lock<std::mutex> l(m_shared->mutex);
+    m_shared->changed.wait(
+        l, [&] { return m_shared->loginsEnded == int(m_shared->threads.size()); });
+    return m_shared->loggedIn;
+}
+
+int freeConnections(Connection& c, int ownSessions)
 {
     const DriverKind kind = c.driver().kind;
     try {
@@ -819,7 +937,7 @@ int freeConnections(Connection& c)
                 free = std::min(free, r.value(1).toLongLong() - r.value(2).toLongLong());
             if (r.value(3).toLongLong() >= 0)
                 free = std::min(free, r.value(3).toLongLong() - r.value(4).toLongLong());
-            return int(std::max<qint64>(0, free));
+            return int(std::max<qint64>(0, free + ownSessions));
         }
         if (kind == DriverKind::MySQL) {
             const QList<QVariantList> rows = c.queryRows(QStringLiteral(
@@ -833,7 +951,7 @@ int freeConnections(Connection& c)
             qint64 free = r.value(0).toLongLong();
             if (r.value(1).toLongLong() > 0)
                 free = std::min(free, r.value(1).toLongLong() - r.value(2).toLongLong());
-            return int(std::max<qint64>(0, free));
+            return int(std::max<qint64>(0, free + ownSessions));
         }
     } catch (const Error&) {
     }

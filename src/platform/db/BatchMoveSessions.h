@@ -29,6 +29,7 @@
 
 namespace plat {
 
+class BatchMoveSessionLogins;
 class Connection;
 
 class BatchMoveSessionsWriter : public BatchMoveWriter {
@@ -46,6 +47,9 @@ public:
     std::function<void(qint64 lastRow, qint64 rows)> OnCommitted;
 
     int sessions() const { return m_sessions; }
+    // Sessions logged in ahead (of the first's driver and parameters), which open() takes:
+    // those beyond the sessions asked for end, and more log in when they are fewer.
+    void takeLogins(std::shared_ptr<BatchMoveSessionLogins> logins);
 
     QStringList fieldNames() override;
     void open(BatchMoveJob& job) override;
@@ -59,6 +63,7 @@ public:
     qint64 failedBlockFirstRow() const override { return m_failedBlockFirst; }
 
 private:
+    friend class BatchMoveSessionLogins;
     struct Shared;
     struct Chunk;
     std::unique_ptr<Chunk> newChunk();
@@ -74,6 +79,7 @@ private:
     int m_sessions = 2;
     BatchMoveJob* m_job = nullptr;
     std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<BatchMoveSessionLogins> m_logins;
     std::unique_ptr<Chunk> m_chunk;
     // Where the open block began in m_chunk (to take it back) and its first row.
     size_t m_blockKept = 0, m_blockText = 0, m_blockValues = 0, m_blockRows = 0;
@@ -81,6 +87,29 @@ private:
     qint64 m_committedRows = 0;
     qint64 m_lastCommittedRow = 0;
     qint64 m_failedBlockFirst = 0;
+};
+
+// The logins of the sessions of a writer that may follow, made on their own threads while the
+// run does other work (reads its origin), so that the writer finds its sessions open. Each
+// thread, once its login ended, waits for the writer (takeLogins) or for the end of this,
+// which closes the connections nobody took. A login that failed is made again, at the
+// writer's start, as it would have been.
+class BatchMoveSessionLogins {
+public:
+    // first: the run's open connection; sessions: the logins.
+    BatchMoveSessionLogins(Connection& first, int sessions);
+    ~BatchMoveSessionLogins();
+    BatchMoveSessionLogins(const BatchMoveSessionLogins&) = delete;
+    BatchMoveSessionLogins& operator=(const BatchMoveSessionLogins&) = delete;
+
+    // Waits until every login ended: how many are connected (0 once a writer took them).
+    int connected();
+
+private:
+    friend class BatchMoveSessionsWriter;
+    // Ends the threads, closing the connections nobody took.
+    void end() noexcept;
+    std::shared_ptr<BatchMoveSessionsWriter::Shared> m_shared;
 };
 
 // What about a table keeps it to one session (its rows would differ, or the others could
@@ -99,7 +128,8 @@ enum class SingleSessionCause {
 // Reads the table's catalog on c (PostgreSQL or MariaDB; None on any other driver).
 SingleSessionCause singleSessionCause(Connection& c, const QString& tableName);
 // The connections the server has free for this user now (its limit less those open, and the
-// user's and the database's own limits where set); -1 when it cannot be told.
-int freeConnections(Connection& c);
+// user's and the database's own limits where set), ownSessions of those open counted as free
+// (the run's logins ahead); -1 when it cannot be told.
+int freeConnections(Connection& c, int ownSessions = 0);
 
 } // namespace plat

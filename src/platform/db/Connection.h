@@ -211,6 +211,9 @@ public:
         const QString& pattern = {}, ObjectScopes scopes = osMy);
     std::vector<ColumnInfo> fields(
         const QString& table, const QString& catalog = {}, const QString& schema = {});
+    // The columns of fields(table) and the primary key of GetKeyFieldNames({}, {}, table), in
+    // one read of the catalog where the server allows it.
+    std::vector<ColumnInfo> fieldsAndKeys(const QString& table, QStringList& keys);
 
     // Firebird and InterBase: creates the database that the parameters name (Server, Port,
     // Database, User_Name, Password, CharacterSet) and leaves it closed. DatabaseError when

@@ -7,8 +7,11 @@
 
 #include "Connection.h"
 
+#include "platform/db/NativeText.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/rtl/Error.h"
+
+#include <libpq-fe.h>
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -86,7 +89,44 @@ struct TableRef {
     QString catalog;
     QString schema;
     QStringList names; // candidate spellings
+    // PostgreSQL: the schema is the session's current one, which the catalog query reads
+    // itself (schema is then empty).
+    bool currentSchema = false;
+
+    // The schema as the PostgreSQL queries bind it: null for the current one.
+    QVariant pgSchema() const { return currentSchema ? QVariant() : QVariant(schema); }
 };
+
+// The catalog's columns of PostgreSQL 12 and later, read from pg_catalog with the filters and
+// the values of information_schema.columns (whose view costs a session several times more),
+// with each column's place in the primary key as key_column_usage gives it, or null. The
+// schema is the one bound, or the current one when null.
+const char* const kPgColumns
+    = "SELECT a.attname, COALESCE(bt.typname, t.typname), "
+      "information_schema._pg_char_max_length(information_schema._pg_truetypid(a.*, t.*), "
+      "information_schema._pg_truetypmod(a.*, t.*)), "
+      "information_schema._pg_numeric_precision(information_schema._pg_truetypid(a.*, t.*), "
+      "information_schema._pg_truetypmod(a.*, t.*)), "
+      "information_schema._pg_numeric_scale(information_schema._pg_truetypid(a.*, t.*), "
+      "information_schema._pg_truetypmod(a.*, t.*)), "
+      "CASE WHEN a.attnotnull OR (t.typtype = 'd' AND t.typnotnull) THEN 'NO' ELSE 'YES' END, "
+      "CASE WHEN a.attgenerated = '' THEN pg_get_expr(ad.adbin, ad.adrelid) END, "
+      "CASE WHEN a.attidentity IN ('a', 'd') THEN 'YES' ELSE 'NO' END, a.attnum, "
+      "CASE WHEN c.relkind IN ('r', 'p') AND (pg_has_role(c.relowner, 'USAGE') "
+      "OR has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+      "OR has_any_column_privilege(c.oid, 'INSERT, UPDATE, REFERENCES')) THEN "
+      "(SELECT k.n FROM pg_constraint con CROSS JOIN LATERAL unnest(con.conkey) "
+      "WITH ORDINALITY AS k(attnum, n) WHERE con.conrelid = c.oid AND con.contype = 'p' "
+      "AND k.attnum = a.attnum) END "
+      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+      "JOIN pg_namespace nc ON nc.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
+      "LEFT JOIN pg_type bt ON t.typtype = 'd' AND bt.oid = t.typbasetype "
+      "LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum "
+      "WHERE nc.nspname = COALESCE(?, current_schema()) AND c.relname = ? "
+      "AND NOT pg_is_other_temp_schema(nc.oid) AND a.attnum > 0 AND NOT a.attisdropped "
+      "AND c.relkind IN ('r', 'v', 'f', 'p') AND (pg_has_role(c.relowner, 'USAGE') "
+      "OR has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+      "ORDER BY a.attnum";
 
 } // namespace
 
@@ -110,6 +150,17 @@ struct Meta {
     bool isMy() const { return d.kind == DriverKind::MySQL; }
     bool isFb() const { return d.kind == DriverKind::Firebird || d.kind == DriverKind::InterBase; }
     bool isLite() const { return d.kind == DriverKind::SQLite; }
+    // PostgreSQL 12 or later (generated columns, identities): its columns and keys are read
+    // from pg_catalog in one query.
+    bool pgCatalog() const
+    {
+        if (!isPg())
+            return false;
+        const PGconn* pg = native::handleOf<PGconn>(c, "pg_conn*");
+        if (!pg)
+            pg = native::handleOf<PGconn>(c, "PGconn*");
+        return pg && PQserverVersion(pg) >= 120000;
+    }
 
     // The schema the names default to: PostgreSQL's current schema, MariaDB's current
     // database (which the catalog calls schema), none elsewhere.
@@ -159,8 +210,14 @@ struct Meta {
         if (isLite() && !sch.isEmpty() && cat.isEmpty()) // SQLite's "db.table" is a catalog
             std::swap(cat, sch);
         ref.catalog = isLite() ? sqliteCatalog(cat) : cat;
-        if (isPg() || isMy())
+        if (isPg()) {
+            // The current schema is left to the catalog query, which reads it itself.
+            ref.schema = !sch.isEmpty() ? unquoteIdentifier(syn, sch)
+                                        : c.paramValue(QStringLiteral("MetaDefSchema"));
+            ref.currentSchema = ref.schema.isEmpty();
+        } else if (isMy()) {
             ref.schema = schemaOf(cat, sch);
+        }
         ref.names = spellings(syn, name);
         return ref;
     }
@@ -172,7 +229,7 @@ struct Meta {
             : quoteIdentifier(syn, catalog) + QStringLiteral(".sqlite_master");
     }
 
-    std::vector<ColumnInfo> columns(const TableRef& ref);
+    std::vector<ColumnInfo> columns(const TableRef& ref, QStringList* keys = nullptr);
     QStringList keys(const TableRef& ref);
 };
 
@@ -578,9 +635,29 @@ ColumnInfo odbcColumn(const QSqlField& f, int position)
     return col;
 }
 
-std::vector<ColumnInfo> Meta::columns(const TableRef& ref)
+std::vector<ColumnInfo> Meta::columns(const TableRef& ref, QStringList* keys)
 {
     std::vector<ColumnInfo> out;
+    if (pgCatalog()) {
+        for (qsizetype i = 0; i < ref.names.size() && out.empty(); ++i) {
+            std::vector<std::pair<qint64, QString>> keyed;
+            for (const QVariantList& row :
+                c.queryRows(QString::fromLatin1(kPgColumns), { ref.pgSchema(), ref.names[i] })) {
+                out.push_back(pgColumn(row));
+                if (!row.at(9).isNull())
+                    keyed.emplace_back(row.at(9).toLongLong(), row.at(0).toString().trimmed());
+            }
+            if (!keys)
+                continue;
+            std::sort(keyed.begin(), keyed.end());
+            for (const auto& k : keyed)
+                *keys << k.second;
+            // With no key here, a later spelling's table may have one, as keys() finds it.
+            if (!out.empty() && keys->isEmpty() && i + 1 < ref.names.size())
+                *keys = this->keys(ref);
+        }
+        return out;
+    }
     for (const QString& name : ref.names) {
         if (isLite()) {
             const QList<QVariantList> rows
@@ -605,8 +682,9 @@ std::vector<ColumnInfo> Meta::columns(const TableRef& ref)
                          "SELECT column_name, udt_name, character_maximum_length, "
                          "numeric_precision, numeric_scale, is_nullable, column_default, "
                          "is_identity, ordinal_position FROM information_schema.columns "
-                         "WHERE table_schema = ? AND table_name = ? ORDER BY ordinal_position"),
-                     { ref.schema, name }))
+                         "WHERE table_schema = COALESCE(?, current_schema()) AND table_name = ? "
+                         "ORDER BY ordinal_position"),
+                     { ref.pgSchema(), name }))
                 out.push_back(pgColumn(row));
         } else if (isMy()) {
             for (const QVariantList& row : c.queryRows(
@@ -663,9 +741,10 @@ QStringList Meta::keys(const TableRef& ref)
                         "ON kcu.constraint_schema = tc.constraint_schema "
                         "AND kcu.constraint_name = tc.constraint_name "
                         "AND kcu.table_name = tc.table_name "
-                        "WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = ? "
+                        "WHERE tc.constraint_type = 'PRIMARY KEY' "
+                        "AND tc.table_schema = COALESCE(?, current_schema()) "
                         "AND tc.table_name = ? ORDER BY kcu.ordinal_position"),
-                { ref.schema, name });
+                { ref.pgSchema(), name });
         else if (isMy())
             collect(QStringLiteral(
                         "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
@@ -899,6 +978,18 @@ std::vector<ColumnInfo> Connection::fields(
 {
     Meta m(*this);
     return m.columns(m.table(catalog, schema, table));
+}
+
+std::vector<ColumnInfo> Connection::fieldsAndKeys(const QString& table, QStringList& keys)
+{
+    Meta m(*this);
+    const TableRef ref = m.table({}, {}, table);
+    keys.clear();
+    if (m.pgCatalog())
+        return m.columns(ref, &keys);
+    std::vector<ColumnInfo> out = m.columns(ref);
+    keys = m.keys(ref);
+    return out;
 }
 
 } // namespace plat

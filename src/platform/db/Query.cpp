@@ -342,8 +342,7 @@ void Query::InternalOpen()
     m_primaryKey.clear();
     if (!m_updateTable.isEmpty()) {
         try {
-            catalog = c.fields(m_updateTable);
-            m_primaryKey = c.GetKeyFieldNames(QString(), QString(), m_updateTable);
+            catalog = c.fieldsAndKeys(m_updateTable, m_primaryKey);
         } catch (const CancelledError&) {
             throw;
         } catch (const DatabaseError&) {

@@ -252,6 +252,143 @@ TEST_P(ConnectionTest, KeyFieldsComeInKeyOrder)
     EXPECT_TRUE(m_conn.GetKeyFieldNames({}, {}, QStringLiteral("conn_t_nokey")).isEmpty());
 }
 
+void expectSameColumns(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].name.toStdString());
+        EXPECT_EQ(a[i].name, b[i].name);
+        EXPECT_EQ(a[i].typeName, b[i].typeName);
+        EXPECT_EQ(fieldTypeName(a[i].dataType), fieldTypeName(b[i].dataType));
+        EXPECT_EQ(a[i].length, b[i].length);
+        EXPECT_EQ(a[i].precision, b[i].precision);
+        EXPECT_EQ(a[i].scale, b[i].scale);
+        EXPECT_EQ(a[i].nullable, b[i].nullable);
+        EXPECT_EQ(a[i].autoIncrement, b[i].autoIncrement);
+        EXPECT_EQ(a[i].position, b[i].position);
+    }
+}
+
+TEST_P(ConnectionTest, ColumnsAndKeysReadTogetherAreThoseReadApart)
+{
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_keys"),
+        QStringLiteral("CREATE TABLE conn_t_keys (a INT NOT NULL, b INT NOT NULL, "
+                       "c VARCHAR(10), PRIMARY KEY (b, a))"));
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_nokey"),
+        QStringLiteral("CREATE TABLE conn_t_nokey (a INT)"));
+    for (const char* table : { "conn_t_keys", "conn_t_nokey", "conn_t_missing" }) {
+        SCOPED_TRACE(table);
+        const QString name = QString::fromLatin1(table);
+        QStringList keys { QStringLiteral("left over") };
+        const std::vector<ColumnInfo> cols = m_conn.fieldsAndKeys(name, keys);
+        expectSameColumns(cols, m_conn.fields(name));
+        EXPECT_EQ(keys, m_conn.GetKeyFieldNames({}, {}, name));
+    }
+}
+
+// PostgreSQL's columns and keys, read from its catalog, are those its information_schema
+// gives: types through domains, lengths, digits, identities and sequences, generated
+// columns, nullability, views, another schema, a quoted name beside its folded spelling.
+TEST_P(ConnectionTest, PostgreSqlColumnsAreThoseOfItsInformationSchema)
+{
+    if (GetParam().driverName != std::string("PG"))
+        GTEST_SKIP() << "PostgreSQL's catalog only";
+    m_conn.ExecSQL(QStringLiteral("DROP SCHEMA IF EXISTS conn_t_s CASCADE"));
+    m_conn.ExecSQL(QStringLiteral("CREATE SCHEMA conn_t_s"));
+    m_drops.prepend(QStringLiteral("SCHEMA conn_t_s CASCADE"));
+    m_conn.ExecSQL(QStringLiteral("CREATE DOMAIN conn_t_s.code AS varchar(12) NOT NULL"));
+    m_conn.ExecSQL(QStringLiteral("CREATE DOMAIN conn_t_s.amount AS numeric(9,3)"));
+    m_conn.ExecSQL(QStringLiteral("CREATE TYPE conn_t_s.mood AS ENUM ('a', 'b')"));
+    m_conn.ExecSQL(QStringLiteral(
+        "CREATE TABLE conn_t_s.wide (id integer GENERATED ALWAYS AS IDENTITY, "
+        "n serial, k conn_t_s.code, m conn_t_s.amount, p numeric(20,4), q numeric, "
+        "c char(3), v varchar, vl varchar(7) NOT NULL DEFAULT 'x', b bit(5), vb varbit(9), "
+        "f4 real, f8 double precision, i2 smallint, i8 bigint, t timestamptz, "
+        "g integer GENERATED ALWAYS AS (i2 * 2) STORED, e conn_t_s.mood, arr int[], "
+        "u uuid, j jsonb, nm name, PRIMARY KEY (vl, n, k))"));
+    m_conn.ExecSQL(QStringLiteral("ALTER TABLE conn_t_s.wide DROP COLUMN q"));
+    m_conn.ExecSQL(
+        QStringLiteral("CREATE VIEW conn_t_s.wide_v AS SELECT k, m, vl FROM conn_t_s.wide"));
+    create(QStringLiteral("TABLE"), QStringLiteral("\"Conn_T_Case\""),
+        QStringLiteral("CREATE TABLE \"Conn_T_Case\" (x int, y text)"));
+    create(QStringLiteral("TABLE"), QStringLiteral("conn_t_case"),
+        QStringLiteral("CREATE TABLE conn_t_case (z int PRIMARY KEY)"));
+    if (m_conn.InTransaction())
+        m_conn.Commit();
+
+    struct Case {
+        const char* given; // as the caller names the table
+        const char* schema; // where information_schema finds it
+        const char* table;
+        // An unquoted name whose table has no key takes the key of its folded spelling's
+        // table, as the key's own read finds it.
+        bool keysOfTable;
+    };
+    const Case cases[] = {
+        { "conn_t_s.wide", "conn_t_s", "wide", true },
+        { "conn_t_s.wide_v", "conn_t_s", "wide_v", true },
+        { "\"Conn_T_Case\"", "public", "Conn_T_Case", true },
+        { "Conn_T_Case", "public", "Conn_T_Case", false },
+        { "conn_t_case", "public", "conn_t_case", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const QVariantList where { QString::fromLatin1(c.schema), QString::fromLatin1(c.table) };
+        const QList<QVariantList> rows = m_conn.queryRows(
+            QStringLiteral("SELECT column_name, udt_name, character_maximum_length, "
+                           "numeric_precision, numeric_scale, is_nullable, column_default, "
+                           "is_identity, ordinal_position FROM information_schema.columns "
+                           "WHERE table_schema = ? AND table_name = ? ORDER BY ordinal_position"),
+            where);
+        QStringList keys;
+        for (const QVariantList& r : m_conn.queryRows(
+                 QStringLiteral("SELECT kcu.column_name FROM information_schema.table_constraints "
+                                "tc JOIN information_schema.key_column_usage kcu "
+                                "ON kcu.constraint_schema = tc.constraint_schema "
+                                "AND kcu.constraint_name = tc.constraint_name "
+                                "AND kcu.table_name = tc.table_name "
+                                "WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = ? "
+                                "AND tc.table_name = ? ORDER BY kcu.ordinal_position"),
+                 where))
+            keys << r.value(0).toString();
+        QStringList readKeys;
+        const std::vector<ColumnInfo> cols
+            = m_conn.fieldsAndKeys(QString::fromLatin1(c.given), readKeys);
+        EXPECT_EQ(readKeys, m_conn.GetKeyFieldNames({}, {}, QString::fromLatin1(c.given)));
+        if (c.keysOfTable)
+            EXPECT_EQ(readKeys, keys);
+        else
+            EXPECT_EQ(readKeys, QStringList { QStringLiteral("z") });
+        expectSameColumns(m_conn.fields(QString::fromLatin1(c.given)), cols);
+        ASSERT_EQ(cols.size(), size_t(rows.size()));
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const QVariantList& r = rows[qsizetype(i)];
+            SCOPED_TRACE(r.value(0).toString().toStdString());
+            EXPECT_EQ(cols[i].name, r.value(0).toString());
+            EXPECT_EQ(cols[i].typeName, r.value(1).toString());
+            EXPECT_EQ(cols[i].nullable, r.value(5).toString() == QLatin1String("YES"));
+            EXPECT_EQ(cols[i].autoIncrement,
+                r.value(6).toString().startsWith(QLatin1String("nextval("))
+                    || r.value(7).toString() == QLatin1String("YES"));
+            EXPECT_EQ(cols[i].position, r.value(8).toInt());
+            // (A varchar of no length is a long text, of no length either.)
+            if (cols[i].typeName == QLatin1String("varchar")
+                || cols[i].typeName == QLatin1String("bpchar")) {
+                EXPECT_EQ(cols[i].length, r.value(2).toInt());
+            }
+            if (cols[i].typeName == QLatin1String("numeric")) {
+                EXPECT_EQ(cols[i].precision, r.value(3).toInt());
+                EXPECT_EQ(cols[i].scale.has_value(), !r.value(4).isNull());
+                EXPECT_EQ(cols[i].scale.value_or(0), r.value(4).toInt());
+            }
+        }
+    }
+    // The columns of a table of no schema the search path holds are none.
+    QStringList keys { QStringLiteral("left over") };
+    EXPECT_TRUE(m_conn.fieldsAndKeys(QStringLiteral("wide"), keys).empty());
+    EXPECT_TRUE(keys.isEmpty());
+}
+
 TEST_P(ConnectionTest, BoundValuesStayData)
 {
     create(QStringLiteral("TABLE"), QStringLiteral("conn_t_bind"),
