@@ -310,21 +310,11 @@ qsizetype ValueLanes::cellOf(size_t place)
 
 bool ValueLanes::take(size_t place, QVariant& value)
 {
-    const qsizetype cell = cellOf(place);
-    if (cell < 0)
+    std::string_view text;
+    if (!take(place, value, text))
         return false;
-    Stretch& s = *m_current;
-    const auto at = size_t(cell);
-    // Each value is taken once: it moves out, and a second take of it finds it gone (the
-    // caller then makes it itself).
-    if (s.made[at] == Stretch::Text) {
-        const auto [offset, size] = s.spans[at];
-        const std::string& texts = s.texts[at / m_items.size() / size_t(s.each)];
-        value = QString::fromUtf8(texts.data() + offset, qsizetype(size));
-    } else {
-        value = std::move(s.values[at]);
-    }
-    s.made[at] = Stretch::None;
+    if (text.data())
+        value = QString::fromUtf8(text.data(), qsizetype(text.size()));
     return true;
 }
 
@@ -335,6 +325,8 @@ bool ValueLanes::take(size_t place, QVariant& value, std::string_view& text)
         return false;
     Stretch& s = *m_current;
     const auto at = size_t(cell);
+    // Each value is taken once: it moves out, and a second take of it finds it gone (the
+    // caller then makes it itself).
     if (s.made[at] == Stretch::Text) {
         const auto [offset, size] = s.spans[at];
         const std::string& texts = s.texts[at / m_items.size() / size_t(s.each)];
