@@ -131,6 +131,7 @@ TEST_F(FirebirdDdlTest, TablesCreatedBySessionsAtOnceAllTakeTheirRows)
     constexpr int kTables = 5;
     std::vector<QStringList> failures(kSessions);
     std::vector<std::thread> sessions;
+    sessions.reserve(kSessions);
     for (int s = 0; s < kSessions; ++s)
         sessions.emplace_back([this, s, &failures] {
             Connection c;
