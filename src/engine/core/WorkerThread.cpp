@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QMetaObject>
 
+#include <mutex>
+
 namespace {
 
 QString recordRefOf(const RunRecords* records)
@@ -73,8 +75,25 @@ void WorkerThread::OnMainThread(std::function<void()> call)
 {
     // The application object lives as long as the event loop that delivers the call; the
     // call itself checks, on the main thread, that what it touches still exists.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Qt hands the call over under a lock of its own; this one, taken on both sides, is the
+    // same hand-over made in the open, so that a checker of threads sees the call made on
+    // this thread before it runs on the main one.
+    static std::mutex handOver;
+    {
+        const std::lock_guard lock(handOver);
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [call = std::move(call)] {
+            {
+                const std::lock_guard lock(handOver);
+            }
+            call();
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkerThread::Log(const QString& line) const
