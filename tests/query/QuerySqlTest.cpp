@@ -475,8 +475,16 @@ protected:
         make(q("Items#"), q("%1 INTEGER, %2 INTEGER, %3 INTEGER"),
             { q("ID"), q("ORDERID"), q("unit price") }, { q("100, 1, 9"), q("101, 2, 8") });
         if (!m_schema.isEmpty()) {
-            exec(kind == QLatin1String("MariaDB") ? q("CREATE DATABASE IF NOT EXISTS ") + m_schema
-                                                  : q("CREATE SCHEMA IF NOT EXISTS ") + m_schema);
+            const QString create = kind == QLatin1String("MariaDB")
+                ? q("CREATE DATABASE IF NOT EXISTS ") + m_schema
+                : q("CREATE SCHEMA IF NOT EXISTS ") + m_schema;
+            try {
+                exec(create);
+            } catch (const plat::Error&) {
+                // Another case of this program, run at the same moment, made it first:
+                // PostgreSQL's IF NOT EXISTS does not wait for a creation not yet committed.
+                exec(create);
+            }
             make(q("@.ARCHIVE#"), q("%1 INTEGER, %2 INTEGER"), { q("ID"), q("CUSTID") },
                 { q("7, 10") });
         }
@@ -753,7 +761,7 @@ TEST(QuerySqlGeneration, EdgeCasesAsATable)
         TQueryManagerQV m;
         m.OrigineConnection = &conn;
         m.RootManager = &m;
-        c.build(m, [&m](const char* table, QStringList ticked, bool support) {
+        c.build(m, [&m](const char* table, const QStringList& ticked, bool support) {
             m.AddTable(q("CON"), QString(), q(table), 0, support, {}, {}, false);
             for (FieldCheck& f : m.GetFormTable().back()->CheckListBox1)
                 f.Checked = ticked.contains(f.Name);

@@ -125,7 +125,13 @@ TEST_P(SourceOnServer, TableOfASecondSchemaKeepsItsQualifier)
         exec(q("CREATE DATABASE IF NOT EXISTS calpurna_test_qm"));
     } else {
         m_schema = q("qm_second");
-        exec(q("CREATE SCHEMA IF NOT EXISTS qm_second"));
+        try {
+            exec(q("CREATE SCHEMA IF NOT EXISTS qm_second"));
+        } catch (const plat::Error&) {
+            // Another case of this program, run at the same moment, made it first: the
+            // IF NOT EXISTS does not wait for a creation not yet committed.
+            exec(q("CREATE SCHEMA IF NOT EXISTS qm_second"));
+        }
     }
     const QString qualified = m_schema + u'.' + m_second;
     drop(qualified);
