@@ -2,7 +2,7 @@
 // time, on each server: every row of the table in its order (more rows than the window holds),
 // a kept edit in place of the server's value, read back from each file.
 
-#include "PagedServers.h"
+#include "common/PagedServers.h"
 #include "common/TestSupport.h"
 #include "grid/core/GridExports.h"
 #include "platform/db/Connection.h"

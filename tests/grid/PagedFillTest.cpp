@@ -5,7 +5,7 @@
 // sort and are written (read back from the server) with exactly the values the fill in memory
 // writes on the same rows, and the table keeps no edit per row.
 
-#include "PagedServers.h"
+#include "common/PagedServers.h"
 #include "common/TestSupport.h"
 #include "grid/core/TCompletaCore.h"
 #include "grid/core/TDBGridImportCore.h"

@@ -5,7 +5,7 @@
 // whose rows would differ there (texts on MariaDB and Firebird, and on a PostgreSQL without
 // ICU; days and Booleans on SQLite).
 
-#include "PagedServers.h"
+#include "common/PagedServers.h"
 #include "common/TestSupport.h"
 #include "grid/core/GridServerFilter.h"
 #include "grid/core/TFiltroGridCore.h"

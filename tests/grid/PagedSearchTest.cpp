@@ -3,7 +3,7 @@
 // server is given keeps exactly the rows the same search keeps in memory, on each server; the
 // searches it is not given (a server that would keep other rows) are read whole instead.
 
-#include "PagedServers.h"
+#include "common/PagedServers.h"
 #include "common/TestSupport.h"
 #include "grid/core/TExploreTableCore.h"
 #include "platform/db/Connection.h"

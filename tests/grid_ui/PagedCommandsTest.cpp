@@ -5,6 +5,7 @@
 // same rows, else over the table read whole) and "Annulla Filtro" shows every row again; the
 // duplicate finder reads the table whole first and sees every row.
 
+#include "common/PagedServers.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/SortedStringList.h"
@@ -77,19 +78,8 @@ bool prepare(
                      .arg(rows)
                      .arg(table);
     } else {
-        const auto s = testsupport::serverSettings(q(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
+        if (!pagedservers::pointAtServer(c, sv.server))
             return false;
-        }
-        c.setParamValue(q("Server"), s->host);
-        c.setParamValue(q("Port"), QString::number(s->port));
-        c.setParamValue(q("Database"), s->database);
-        c.setParamValue(q("User_Name"), s->user);
-        c.setParamValue(q("Password"), s->password);
         create = q("INSERT INTO %2 SELECT x, 'Nome ' || x, x % 7 FROM "
                    "generate_series(1, %1) AS g(x)")
                      .arg(rows)

@@ -5,6 +5,7 @@
 // cache stays within its window; an alert colour and "Riga verticale" show the painted row's
 // values, the fill's among them.
 
+#include "common/PagedServers.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/SortedStringList.h"
@@ -81,19 +82,8 @@ bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const
                      .arg(kRows)
                      .arg(table, rows);
     } else {
-        const auto s = testsupport::serverSettings(q(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
+        if (!pagedservers::pointAtServer(c, sv.server))
             return false;
-        }
-        c.setParamValue(q("Server"), s->host);
-        c.setParamValue(q("Port"), QString::number(s->port));
-        c.setParamValue(q("Database"), s->database);
-        c.setParamValue(q("User_Name"), s->user);
-        c.setParamValue(q("Password"), s->password);
         create = q("INSERT INTO %2 SELECT %3 FROM generate_series(1, %1) AS g(x)")
                      .arg(kRows)
                      .arg(table, rows);

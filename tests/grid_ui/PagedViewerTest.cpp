@@ -4,6 +4,7 @@
 // writes every row (read back from the file), and the search line keeps the rows the search in
 // memory keeps (on the server where it can, else over the table read whole).
 
+#include "common/PagedServers.h"
 #include "common/TestSupport.h"
 #include "common/WindowUi.h"
 #include "endpoints/core/SortedStringList.h"
@@ -65,19 +66,8 @@ bool prepare(ImportHost& host, const Server& sv, const QTemporaryDir& dir, const
                   .arg(table)
                   .arg(day ? q(", date('2020-01-01', '+' || (x % 1000) || ' days')") : QString());
     } else {
-        const auto s = testsupport::serverSettings(q(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
+        if (!pagedservers::pointAtServer(c, sv.server))
             return false;
-        }
-        c.setParamValue(q("Server"), s->host);
-        c.setParamValue(q("Port"), QString::number(s->port));
-        c.setParamValue(q("Database"), s->database);
-        c.setParamValue(q("User_Name"), s->user);
-        c.setParamValue(q("Password"), s->password);
         create = q("INSERT INTO %2 SELECT x, 'Nome ' || x, x % 97%3 FROM "
                    "generate_series(1, %1) AS g(x)")
                      .arg(kRows)

@@ -3,7 +3,7 @@
 // row is reached, edits outlive the window and a new order and are written exactly, and the
 // server's sort gives the order of the sort in memory.
 
-#include "DbTestUtil.h"
+#include "common/PagedServers.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -15,63 +15,16 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 using namespace plat;
 
 namespace {
 
-struct Server {
-    const char* name; // for the trace
-    const char* driver;
-    const char* server; // null: the embedded database
-};
-const Server kServers[] = {
-    { "SQLite", "SQLite", nullptr },
-    { "PostgreSQL", "PG", "PG" },
-    { "MariaDB", "MySQL", "MARIADB" },
-    { "Firebird", "FB", "FB" },
-};
-
-// Opens c on the server; false (with a line) when the server does not run and may be absent.
-bool openOn(Connection& c, const Server& sv, const QTemporaryDir& dir)
-{
-    c.setDriverName(QString::fromLatin1(sv.driver));
-    if (!sv.server) {
-        c.setParamValue(QStringLiteral("Database"), dir.filePath(QStringLiteral("paged.sqlite")));
-    } else {
-        const auto s = testsupport::serverSettings(QString::fromLatin1(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
-            return false;
-        }
-        dbtest::applyServer(c, *s);
-        if (QLatin1String(sv.driver) == QLatin1String("FB"))
-            c.setParamValue(QStringLiteral("CharacterSet"), QStringLiteral("UTF8"));
-    }
-    c.Open();
-    return true;
-}
-
-void commit(Connection& c)
-{
-    if (c.InTransaction())
-        c.Commit();
-}
-
-void dropTable(Connection& c, const QString& table)
-{
-    try {
-        c.ExecSQL(QStringLiteral("DROP TABLE ") + table);
-        commit(c);
-    } catch (const DatabaseError&) {
-        if (c.InTransaction())
-            c.Rollback();
-    }
-}
+using pagedservers::commit;
+using pagedservers::dropTable;
+using pagedservers::kServers;
+using pagedservers::openOn;
+using pagedservers::Server;
 
 // table (ID primary key, NAME 'name <id>', AMOUNT id mod 97) of n rows.
 void makeRows(Connection& c, const Server& sv, int n, const QString& table)

@@ -1,7 +1,7 @@
 #pragma once
-// The four servers the paged grid's tests run on, and a connection to each: SQLite in a file
-// of the test's folder, the others the test servers (skipped when one does not run, failed
-// instead when CALPURNA_TEST_REQUIRE_SERVERS is set).
+// The four servers the paged table's and the paged grid's tests run on, and a connection to
+// each: SQLite in a file of the test's folder, the others the test servers (skipped when one
+// does not run, failed instead when CALPURNA_TEST_REQUIRE_SERVERS is set).
 
 #include "common/TestSupport.h"
 #include "platform/db/Connection.h"
@@ -26,6 +26,27 @@ inline constexpr Server kServers[] = {
     { "Firebird", "FB", "FB" },
 };
 
+// Points c at the test server of that name (PG, MARIADB, FB); false, with a line, when it does
+// not run and may be absent (a failure instead when CALPURNA_TEST_REQUIRE_SERVERS is set).
+inline bool pointAtServer(plat::Connection& c, const char* server)
+{
+    using testsupport::q;
+    const auto s = testsupport::serverSettings(QString::fromLatin1(server));
+    if (!s) {
+        if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
+            ADD_FAILURE() << "test server " << server << " is not running";
+        else
+            std::cout << "[ skipped  ] " << server << ": no server\n";
+        return false;
+    }
+    c.setParamValue(q("Server"), s->host);
+    c.setParamValue(q("Port"), QString::number(s->port));
+    c.setParamValue(q("Database"), s->database);
+    c.setParamValue(q("User_Name"), s->user);
+    c.setParamValue(q("Password"), s->password);
+    return true;
+}
+
 // Opens c on sv; false when the server does not run and may be absent.
 inline bool openOn(plat::Connection& c, const Server& sv, const QTemporaryDir& dir)
 {
@@ -34,19 +55,8 @@ inline bool openOn(plat::Connection& c, const Server& sv, const QTemporaryDir& d
     if (!sv.server) {
         c.setParamValue(q("Database"), dir.filePath(q("cases.sqlite")));
     } else {
-        const auto s = testsupport::serverSettings(QString::fromLatin1(sv.server));
-        if (!s) {
-            if (!qEnvironmentVariableIsEmpty("CALPURNA_TEST_REQUIRE_SERVERS"))
-                ADD_FAILURE() << "test server " << sv.server << " is not running";
-            else
-                std::cout << "[ skipped  ] " << sv.server << ": no server\n";
+        if (!pointAtServer(c, sv.server))
             return false;
-        }
-        c.setParamValue(q("Server"), s->host);
-        c.setParamValue(q("Port"), QString::number(s->port));
-        c.setParamValue(q("Database"), s->database);
-        c.setParamValue(q("User_Name"), s->user);
-        c.setParamValue(q("Password"), s->password);
         if (QLatin1String(sv.driver) == QLatin1String("FB"))
             c.setParamValue(q("CharacterSet"), q("UTF8"));
     }
